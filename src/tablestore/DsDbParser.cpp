@@ -294,12 +294,16 @@ const FunctionDef* findFunction(const QString& name) {
 // ---------------------------------------------------------------------------------------------
 // The tree
 
+// A run of left-associative binary operators of one level (A + B - C ...) is one Chain node that
+// holds its operands side by side and ops[i] between children[i] and children[i + 1], so that
+// neither evaluating nor freeing a chain of any length recurses once per term. The depth of the
+// tree is then bounded by the nesting that the parser bounds (brackets, NOT, calls).
 struct TDsExpression::Node {
-    enum Kind { Literal, FieldRef, Function, Binary, Not } kind = Literal;
+    enum Kind { Literal, FieldRef, Function, Chain, Not } kind = Literal;
     TExprValue value; // Literal
     int field = -1;   // FieldRef
     Fn function = Fn::Trunc;
-    Tok op = Tok::End; // Binary
+    std::vector<Tok> ops; // Chain: children.size() - 1 operators
     std::vector<std::unique_ptr<Node>> children;
 };
 
@@ -346,39 +350,32 @@ private:
 
     void advance() { m_token = m_lexer.next(); }
 
-    NodePtr binary(Tok op, NodePtr left, NodePtr right) {
+    // operand { op operand } for the operators of one level; a single operand stands for itself.
+    template <typename IsOperator, typename Operand> NodePtr chain(IsOperator isOperator, Operand operand) {
+        NodePtr first = operand();
+        if (!first || !isOperator(m_token.kind)) return first;
         auto n = std::make_unique<TDsExpression::Node>();
-        n->kind = TDsExpression::Node::Binary;
-        n->op = op;
-        n->children.push_back(std::move(left));
-        n->children.push_back(std::move(right));
+        n->kind = TDsExpression::Node::Chain;
+        n->children.push_back(std::move(first));
+        while (isOperator(m_token.kind)) {
+            n->ops.push_back(m_token.kind);
+            advance();
+            NodePtr next = operand();
+            if (!next) return nullptr;
+            n->children.push_back(std::move(next));
+        }
         return n;
     }
 
     NodePtr expression() {
         if (++m_depth > kMaxDepth) return nullptr;
-        NodePtr left = term();
-        while (left && lowLevel(m_token.kind)) {
-            Tok op = m_token.kind;
-            advance();
-            NodePtr right = term();
-            if (!right) return nullptr;
-            left = binary(op, std::move(left), std::move(right));
-        }
+        NodePtr n = chain(lowLevel, [this] { return term(); });
         --m_depth;
-        return left;
+        return n;
     }
 
     NodePtr term() {
-        NodePtr left = primary();
-        while (left && (m_token.kind == Tok::Star || m_token.kind == Tok::Slash)) {
-            Tok op = m_token.kind;
-            advance();
-            NodePtr right = primary();
-            if (!right) return nullptr;
-            left = binary(op, std::move(left), std::move(right));
-        }
-        return left;
+        return chain([](Tok t) { return t == Tok::Star || t == Tok::Slash; }, [this] { return primary(); });
     }
 
     NodePtr literal(TExprValue value) {
@@ -477,11 +474,15 @@ struct TExprEvaluator {
             return field(n.field);
         case TDsExpression::Node::Function:
             return function(n);
-        case TDsExpression::Node::Binary: {
-            const TExprValue l = eval(*n.children[0]), r = eval(*n.children[1]);
-            TExprValue v = binary(n.op, l, r);
-            v.fromRecord = l.fromRecord || r.fromRecord;
-            return v;
+        case TDsExpression::Node::Chain: {
+            TExprValue l = eval(*n.children[0]);
+            for (std::size_t i = 0; i < n.ops.size(); ++i) {
+                const TExprValue r = eval(*n.children[i + 1]);
+                TExprValue v = binary(n.ops[i], l, r);
+                v.fromRecord = l.fromRecord || r.fromRecord;
+                l = std::move(v);
+            }
+            return l;
         }
         case TDsExpression::Node::Not:
             return TExprValue::none();

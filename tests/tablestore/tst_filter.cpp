@@ -229,6 +229,9 @@ void TestFilter::expressions_data() {
         {"unclosed literal takes the rest", u"ADRESA='Br*"_s, 0, u"1,2"_s},
         {"number alone", u"1"_s, 0, u""_s},
         {"deep nesting", QString(500, u'(') + u"PLATI"_s + QString(500, u')'), 0, kInvalid},
+        // Flat chains of any length are evaluated and freed without a stack frame per term.
+        {"long sum", u"CENA"_s + u"+1-1"_s.repeated(30000) + u"=7"_s, 0, u"4"_s},
+        {"long product", u"CENA"_s + u"*1"_s.repeated(60000) + u"=7"_s, 0, u"4"_s},
     };
     for (const char* kind : {"dbf", "mem"})
         for (const Case& c : cases)
