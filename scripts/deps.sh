@@ -14,6 +14,7 @@ packages=(
   xvfb xauth libshp-dev
   xdotool x11-apps x11-utils netpbm libxcb1-dev
   clang libclang-rt-14-dev openssl
+  cups cups-client printer-driver-cups-pdf libcups2-dev
 )
 
 missing=()
