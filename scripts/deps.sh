@@ -14,7 +14,8 @@ packages=(
   xvfb xauth libshp-dev
   xdotool x11-apps x11-utils netpbm libxcb1-dev
   clang libclang-rt-14-dev openssl
-  openbox cups printer-driver-cups-pdf qt6-translations-l10n
+  openbox qt6-translations-l10n
+  cups cups-client printer-driver-cups-pdf libcups2-dev
 )
 
 missing=()

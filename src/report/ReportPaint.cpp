@@ -1,5 +1,6 @@
 #include "report/ReportPaint.h"
 
+#include "report/PrintQueue.h"
 #include "report/ReportFonts.h"
 
 #include <QFontMetricsF>
@@ -267,6 +268,8 @@ void printReport(const TRenderedReport& report, QPrinter& printer) {
         last = std::min(last, printer.toPage() > 0 ? printer.toPage() : last);
     }
     if (first > last) throw EReportError(QStringLiteral("Zvolené stránky sestava nemá."));
+    checkQueueTakesJobs(printer);
+    setJobCopies(printer);
     QPainter painter;
     if (!painter.begin(&printer)) throw EReportError(QStringLiteral("Tisk nelze zahájit."));
     const double dotsPerMm = printer.resolution() / 25.4;
@@ -275,6 +278,7 @@ void printReport(const TRenderedReport& report, QPrinter& printer) {
         paintPage(painter, report.Pages[page - 1], dotsPerMm);
     }
     if (!painter.end()) throw EReportError(QStringLiteral("Tisk se nepodařilo dokončit."));
+    checkQueueTookJob(printer);
 }
 
 } // namespace kvor

@@ -22,8 +22,8 @@ void setReportPaper(QPrinter& printer, const TRenderedReport& report);
 // printing when the report asks for it. Raises EReportError as setReportPaper.
 void preparePrinter(QPrinter& printer, const TRenderedReport& report);
 // Prints the pages chosen in the printer's page range (all without one) on a printer as it is set
-// up. Raises EReportError when printing cannot start or cannot be finished, or when the range
-// holds no page of the report.
+// up. Raises EReportError when printing cannot start or cannot be finished, when the range holds
+// no page of the report, or when the printer's queue is stopped or does not take the job.
 void printReport(const TRenderedReport& report, QPrinter& printer);
 
 } // namespace kvor
