@@ -10,7 +10,8 @@
 #   request-form.png, potato-form-1.png, potato-form-2.png
 #                        the printed request forms of the saved request (kvor-print, pdftoppm)
 #   label-sheet.png      a page of four sample labels of the saved request (kvor-print, pdftoppm)
-#   history-results.png  the history window TFhisto1: the demo company's requests with their results
+#   history-results.png  the history window TFhisto1, all years: the demo company's requests with
+#                        their results, lot numbers and dates whole
 #   history-no-ulc.png   the history window TFhisto3: the requests still without ULČ
 # Usage: scripts/screenshot.sh [OUTPUT_FOLDER]   (default: docs/screenshots)
 set -euo pipefail
@@ -186,6 +187,11 @@ history() {
 }
 history Down Down
 histo1=$(window 'historie, žádost, ULČ')
+# The window opens on the current year; the year box's item above it, "Vše", lists the seed's
+# requests of earlier years too.
+xdotool mousemove --window "$histo1" 60 481 click 1
+sleep 0.3
+keys Up
 shoot "$histo1" history-results.png
 keys Escape
 sleep 0.5

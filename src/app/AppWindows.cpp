@@ -65,8 +65,7 @@ void centerOnScreen(QWidget* window) {
 
 void setUpApplication() {
     QApplication::setApplicationName(QStringLiteral("Kvor Pro"));
-    installFontSubstitutes();
-    QApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));
+    installWindowFonts();
 }
 
 } // namespace kvor

@@ -8,6 +8,7 @@
 #include "app/porost2.h"
 #include "app/utexty.h"
 #include "history/histo.h"
+#include "platform/Clock.h"
 #include "platform/EmptyDate.h"
 #include "platform/ProfileFile.h"
 #include "platform/SystemInfo.h"
@@ -786,10 +787,9 @@ void TForm1::FormShow() {
                                           Dbf5->FieldByName(QStringLiteral("ZADOST_O"))->AsString());
             // Written into the request without editing it: shown now, stored by the next save.
             if (Dbf5->FieldByName(QStringLiteral("ROK"))->AsString().isEmpty())
-                Dbf5->FieldByName(QStringLiteral("ROK"))->SetAsString(QStringLiteral("2012"));
+                Dbf5->FieldByName(QStringLiteral("ROK"))->SetAsString(QString::number(sys::today().year()));
             Dbf5->FieldByName(QStringLiteral("PODNIK"))->SetAsString(applicantNumber);
-            Dbf5->FieldByName(QStringLiteral("DATUM"))
-                ->SetAsDateTime(QDateTime(QDate::currentDate(), QTime()));
+            Dbf5->FieldByName(QStringLiteral("DATUM"))->SetAsDateTime(QDateTime(sys::today(), QTime()));
         },
         this);
     busy.restore();

@@ -4,7 +4,9 @@
 #include "widgets/DataSource.h"
 #include "widgets/ErrorBox.h"
 
+#include <QEvent>
 #include <QHeaderView>
+#include <QStyleOptionHeader>
 
 namespace kvor {
 
@@ -99,20 +101,55 @@ THistoryGrid::THistoryGrid(THistoryGridModel* model, QWidget* parent) : QTableVi
     verticalHeader()->hide();
     // Every row is one line high: the view need not measure rows it does not show.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
     // The narrow columns (request type, unit) are narrower than the style's least section.
     horizontalHeader()->setMinimumSectionSize(8);
     setModel(model);
-    for (int i = 0; i < model->Columns().size(); ++i)
-        setColumnWidth(i, model->Columns()[i].Width);
+    sizeColumns();
     connect(model, &THistoryGridModel::currentRowChanged, this, &THistoryGrid::showCurrentRow);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (!m_following && current.isValid()) m_model->SetCurrentRow(current.row());
             });
     showCurrentRow(model->CurrentRow());
+}
+
+void THistoryGrid::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) sizeColumns();
+}
+
+int THistoryGrid::cellWidthFor(const QString& text) {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = text;
+    // The grid line takes a pixel of the column.
+    return style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width() +
+           (showGrid() ? 1 : 0);
+}
+
+int THistoryGrid::titleWidthFor(const QString& title) const {
+    QHeaderView* header = horizontalHeader();
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.fontMetrics = header->fontMetrics();
+    option.text = title;
+    return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+}
+
+void THistoryGrid::sizeColumns() {
+    if (!m_model) return;
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    const QList<THistoryColumn>& columns = m_model->Columns();
+    for (int i = 0; i < columns.size(); ++i) {
+        const THistoryColumn& column = columns[i];
+        int width =
+            std::max(column.Width, titleWidthFor(column.Title.isEmpty() ? column.Field : column.Title));
+        if (!column.Fits.isEmpty()) width = std::max(width, cellWidthFor(column.Fits));
+        setColumnWidth(i, width);
+    }
 }
 
 void THistoryGrid::showCurrentRow(int row) {

@@ -3,6 +3,8 @@
 // fetched from the result only when the view paints it, so a listing of tens of thousands of
 // requests shows at once and takes no second copy. The view's current row and the query's
 // current record follow each other, so the bound detail fields show the row the user picked.
+// Each column is as wide as designed, or as its title and its widest value need in the grid's
+// font when that is more, so that lot numbers and dates are never cut.
 #include "history/HistoryKinds.h"
 
 #include <QAbstractTableModel>
@@ -53,8 +55,15 @@ public:
     explicit THistoryGrid(THistoryGridModel* model, QWidget* parent = nullptr);
     THistoryGridModel* GridModel() const { return m_model; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void showCurrentRow(int row);
+    void sizeColumns();
+    // The width a cell needs to show the text whole, as the style lays a cell out.
+    int cellWidthFor(const QString& text);
+    int titleWidthFor(const QString& title) const;
 
     THistoryGridModel* m_model;
     bool m_following = false;

@@ -11,12 +11,15 @@ namespace kvor {
 
 // One grid column: server column, title (empty: the column name is shown), width in pixels, and
 // alignments. A value alignment of 0 follows the column's type: numbers right, the rest left.
+// The width is the designed one; a column whose widest value (Fits: a whole lot number, a date
+// d.m.yyyy) or whose title would not show whole in the window's font is made wide enough for it.
 struct THistoryColumn {
     QString Field;
     QString Title;
     int Width = 64;
     Qt::Alignment ValueAlign = {};
     Qt::Alignment TitleAlign = Qt::AlignLeft;
+    QString Fits;
 };
 
 struct THistoryKind {

@@ -2,6 +2,8 @@
 
 #include "history/HistoryGrid.h"
 #include "history/ResultDocument.h"
+#include "platform/Clock.h"
+#include "server/ServerLink.h"
 #include "widgets/DBControls.h"
 #include "widgets/DataSource.h"
 #include "widgets/ErrorBox.h"
@@ -18,8 +20,15 @@
 
 namespace kvor {
 
-const QStringList THistoryWindow::kYearItems{QStringLiteral("Vše"), QStringLiteral("2012"),
-                                             QStringLiteral("2011"), QStringLiteral("2010")};
+// The oldest year the year box offers, as it always has.
+constexpr int kFirstYear = 2010;
+
+QStringList THistoryWindow::yearItems() {
+    QStringList items{QStringLiteral("Vše")};
+    for (int year = std::max(sys::today().year(), kFirstYear); year >= kFirstYear; --year)
+        items << QString::number(year);
+    return items;
+}
 
 namespace {
 
@@ -91,6 +100,11 @@ THistoryWindow::THistoryWindow(const THistoryKind& kind, const THistoryContext& 
     ZQuery1.SetConnection(context.Connection);
     ZQuery2.SetName(QStringLiteral("ZQuery2"));
     ZQuery2.SetConnection(context.Connection);
+    if (context.Connection) {
+        const int answerLimit = context.Connection->Config().ConnectTimeout;
+        ZQuery1.SetAnswerTimeout(answerLimit);
+        ZQuery2.SetAnswerTimeout(answerLimit);
+    }
     m_source = new TDataSource(&ZQuery1, this);
 
     m_model = new THistoryGridModel(&ZQuery1, kind.Columns, this);
@@ -130,7 +144,8 @@ QWidget* THistoryWindow::buildBar() {
     ComboRok->setEditable(true);
     ComboRok->setInsertPolicy(QComboBox::NoInsert);
     ComboRok->setCompleter(nullptr); // the typed text is the text, keystroke by keystroke
-    ComboRok->addItems(kYearItems);
+    m_yearItems = yearItems();
+    ComboRok->addItems(m_yearItems);
     ComboRok->setMaxVisibleItems(11);
     ComboRok->setFixedWidth(80);
     labelRok->setBuddy(ComboRok);
@@ -201,7 +216,7 @@ TDBEdit* THistoryWindow::DetailField(const QString& column) const {
 
 QString THistoryWindow::SelectedYear() const {
     const QString text = ComboRok->currentText();
-    const int item = kYearItems.indexOf(text);
+    const int item = m_yearItems.indexOf(text);
     return item > 0 ? text : QString();
 }
 
@@ -215,7 +230,40 @@ void THistoryWindow::UdelejSQL() {
     // the rows with id_firma 0 are those that workstations of any company sent before their
     // lookup, and are not shown to it. The listing stays empty.
     if (!isWholeCompany(m_kind.Variant) && m_context.IdFirma == 0) return;
-    ZQuery1.Open();
+    readOnLiveConnection([this] { ZQuery1.Open(); });
+}
+
+void THistoryWindow::readOnLiveConnection(const std::function<void()>& read) {
+    TZConnection* connection = m_context.Connection;
+    auto reconnect = [&] {
+        ZQuery2.Close();
+        // The listing's stored result does not depend on the connection it came from: the grid
+        // keeps showing it.
+        reopenSession(*connection);
+    };
+    if (connection && !connection->Connected()) {
+        try {
+            reconnect();
+        } catch (const ESqlError& error) {
+            throw ESqlError(QStringLiteral("Není spojení se serverem\r") + error.message(),
+                            error.ServerErrno());
+        }
+        read();
+        return;
+    }
+    try {
+        read();
+    } catch (const ESqlError& error) {
+        if (!connection || !connection->Connected() || !isLostConnection(error)) throw;
+        const ESqlError lost = error;
+        try {
+            reconnect();
+        } catch (const ESqlError&) {
+            connection->Disconnect();
+            throw lost;
+        }
+        read();
+    }
 }
 
 QString THistoryWindow::ResultDocumentPath() const {
@@ -228,7 +276,8 @@ void THistoryWindow::ZobrazitULCClick() {
     const QString ulc = ulcField ? ulcField->AsString() : QString();
 
     WaitCursor busy;
-    const int count = countResultDocuments(ZQuery2, m_context.CompanyIco, ulc);
+    int count = 0;
+    readOnLiveConnection([&] { count = countResultDocuments(ZQuery2, m_context.CompanyIco, ulc); });
     busy.restore();
     if (count == 0) {
         dotaz.Ask(kNotFound, TMsgIcon::Stop, {QStringLiteral("OK")});
@@ -236,7 +285,8 @@ void THistoryWindow::ZobrazitULCClick() {
     }
 
     WaitCursor fetching;
-    const std::optional<QByteArray> document = fetchResultDocument(ZQuery2, m_context.CompanyIco, ulc);
+    std::optional<QByteArray> document;
+    readOnLiveConnection([&] { document = fetchResultDocument(ZQuery2, m_context.CompanyIco, ulc); });
     if (!document) {
         // Gone between the count and the fetch.
         fetching.restore();
@@ -261,7 +311,7 @@ void THistoryWindow::showEvent(QShowEvent* event) {
     }
     {
         const QSignalBlocker quiet(ComboRok);
-        ComboRok->setCurrentIndex(1);
+        ComboRok->setCurrentIndex(1); // the current year
     }
     runGuarded([this] { UdelejSQL(); }, this);
 }

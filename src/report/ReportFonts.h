@@ -1,10 +1,6 @@
 #pragma once
-// Fonts of the layouts. The forms are designed for "Arial", "Arial CE" and "Tahoma". A design
-// name prints with the real face whenever it is installed; otherwise with a Debian-packaged face
-// chosen by measured text width: Liberation Sans has the metrics of Arial (equal advances, so
-// geometry is kept exactly), and DejaVu Sans Condensed comes within a few per cent of Tahoma on
-// Czech text (DejaVu Sans itself is 12-15 % wider). Every substitute has the Central European
-// characters.
+// Fonts of the layouts. The forms are designed for "Arial", "Arial CE" and "Tahoma"; a design name
+// prints with the face that platform/DesignFonts.h chooses for it, the same as in the windows.
 //
 // The engine works in hundredths of a millimetre: a font's pixel size is its height in those
 // units, so text measured while rendering and text painted on any device agree.

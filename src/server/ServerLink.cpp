@@ -28,13 +28,27 @@ bool TServerLink::TestSQLjakje() {
     return m_online;
 }
 
+namespace {
+
+// The session set-up that every server operation sends first, one statement after the other.
+const QStringList kSessionSetUp{QStringLiteral("set @@session.sql_mode=\"\""),
+                                QStringLiteral("SET names cp1250;")};
+
+} // namespace
+
 void TServerLink::SetUpSession() {
     ZQuery1.Close();
-    ZQuery1.SQL() = QStringList{QStringLiteral("set @@session.sql_mode=\"\"")};
-    ZQuery1.ExecSQL();
-    ZQuery1.SQL() = QStringList{QStringLiteral("SET names cp1250;")};
-    ZQuery1.ExecSQL();
+    for (const QString& statement : kSessionSetUp) {
+        ZQuery1.SQL() = QStringList{statement};
+        ZQuery1.ExecSQL();
+    }
     ZQuery1.SQL().clear();
+}
+
+void reopenSession(TZConnection& connection) {
+    connection.Connect();
+    for (const QString& statement : kSessionSetUp)
+        connection.ExecuteDirect(statement, connection.Config().ConnectTimeout);
 }
 
 void TServerLink::RunScript(const QStringList& lines, const QString& path) {

@@ -36,6 +36,10 @@ private:
     bool m_online = false;
 };
 
+// Opens the connection anew and sends the session set-up on it, for a reader that found the
+// connection closed or dead and may reconnect on its own (the history windows). Raises ESqlError.
+void reopenSession(TZConnection& connection);
+
 // Writes lines as a Windows-1250 text file with CR LF line ends. Raises EDatabaseError.
 void writeScriptFile(const QString& path, const QStringList& lines);
 

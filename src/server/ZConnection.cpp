@@ -3,9 +3,16 @@
 #include "platform/Cp1250.h"
 
 #include <QFile>
+#include <chrono>
 #include <errmsg.h>
 #include <mutex>
 #include <mysql.h>
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <cerrno>
+#include <poll.h>
+#endif
 
 namespace kvor {
 
@@ -37,10 +44,36 @@ bool linkBroken(unsigned code) {
     }
 }
 
+// Waits until the socket has something to read (the answer, or the end of the link), at most the
+// given seconds; false when it stays silent.
+bool answerArrives(my_socket socket, int seconds) {
+    pollfd watched{};
+    watched.fd = socket;
+    watched.events = POLLIN;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+#ifdef _WIN32
+        const int ready = WSAPoll(&watched, 1, int(left.count()));
+#else
+        const int ready = ::poll(&watched, 1, int(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+#endif
+        // An error of poll itself is left to the library's own read to report.
+        return ready != 0;
+    }
+}
+
 } // namespace
 
 QString lostConnectionText() {
     return QStringLiteral("Spojení se serverem bylo přerušeno, operace nebyla dokončena.");
+}
+
+bool isLostConnection(const ESqlError& error) {
+    return linkBroken(error.ServerErrno());
 }
 
 TZConnection::TZConnection(QObject* parent) : QObject(parent) {
@@ -115,10 +148,24 @@ void TZConnection::RaiseLastError() const {
     throw ESqlError(message, code);
 }
 
-void TZConnection::ExecuteDirect(const QString& sql) {
+void TZConnection::Query(const QByteArray& statement, int answerSeconds) {
     CheckConnected();
-    const QByteArray bytes = cp1250::encode(sql);
-    if (mysql_real_query(m_mysql, bytes.constData(), bytes.size()) != 0) RaiseLastError();
+    if (answerSeconds <= 0) {
+        if (mysql_real_query(m_mysql, statement.constData(), statement.size()) != 0) RaiseLastError();
+        return;
+    }
+    if (mysql_send_query(m_mysql, statement.constData(), statement.size()) != 0) RaiseLastError();
+    if (!answerArrives(mysql_get_socket(m_mysql), answerSeconds)) {
+        Disconnect();
+        throw ESqlError(lostConnectionText() +
+                            QStringLiteral("\rServer neodpověděl do %1 s.").arg(answerSeconds),
+                        CR_SERVER_LOST);
+    }
+    if (mysql_read_query_result(m_mysql) != 0) RaiseLastError();
+}
+
+void TZConnection::ExecuteDirect(const QString& sql, int answerSeconds) {
+    Query(cp1250::encode(sql), answerSeconds);
     // A statement may still give a result (SELECT @x := ...): read it to keep the protocol in step.
     do {
         if (MYSQL_RES* res = mysql_store_result(m_mysql))

@@ -27,6 +27,10 @@ private:
 // The first line of the message of a statement whose connection broke off in its middle or before it.
 QString lostConnectionText();
 
+// Whether the error says that the link itself is gone (the server shut down, killed the connection
+// or fell silent), so that a statement may or may not have reached the server.
+bool isLostConnection(const ESqlError& error);
+
 class TZConnection : public QObject {
     Q_OBJECT
 public:
@@ -48,8 +52,14 @@ public:
     void Disconnect();
     bool Connected() const { return m_mysql != nullptr; }
 
-    // Runs one statement and discards any result it gives. Raises ESqlError.
-    void ExecuteDirect(const QString& sql);
+    // Runs one statement and discards any result it gives. Raises ESqlError. For answerSeconds see Query().
+    void ExecuteDirect(const QString& sql, int answerSeconds = 0);
+    // Sends one statement and waits for the start of its answer; its result, if any, is then
+    // the library's to fetch. With answerSeconds above 0 the wait ends then: a server silent for
+    // that long is taken for gone, the connection is closed (so that a late answer is never read
+    // as the answer to another statement) and the lost connection is raised. Otherwise the wait
+    // is bounded only by the read timeout. Raises ESqlError.
+    void Query(const QByteArray& statement, int answerSeconds = 0);
     // Rolls back an open transaction; errors are ignored (used on paths that already fail).
     void RollbackQuietly() noexcept;
     // The server's id of this connection (for KILL); 0 when closed.

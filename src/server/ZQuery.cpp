@@ -248,15 +248,13 @@ QString TZQuery::SQLText() const {
 
 void TZQuery::ExecSQL() {
     if (!m_connection) throw EDatabaseError::prefixed(Name(), QStringLiteral("Chybí spojení"));
-    m_connection->ExecuteDirect(SQLText());
+    m_connection->ExecuteDirect(SQLText(), m_answerTimeout);
 }
 
 void TZQuery::InternalOpen() {
     if (!m_connection) throw EDatabaseError::prefixed(Name(), QStringLiteral("Chybí spojení"));
-    m_connection->CheckConnected();
+    m_connection->Query(cp1250::encode(SQLText()), m_answerTimeout);
     MYSQL* m = m_connection->Handle();
-    const QByteArray bytes = cp1250::encode(SQLText());
-    if (mysql_real_query(m, bytes.constData(), bytes.size()) != 0) m_connection->RaiseLastError();
     std::unique_ptr<MYSQL_RES, ResultDeleter> res(mysql_store_result(m));
     if (!res) {
         // A connection lost in the middle of the rows leaves no result but an error.

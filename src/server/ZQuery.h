@@ -34,6 +34,11 @@ public:
     TZConnection* Connection() const { return m_connection; }
     void SetConnection(TZConnection* connection) { m_connection = connection; }
 
+    // Seconds that a statement waits for the server's first answer before the server is taken for
+    // gone (TZConnection::Query); 0: as long as the connection's read timeout lets it.
+    int AnswerTimeout() const { return m_answerTimeout; }
+    void SetAnswerTimeout(int seconds) { m_answerTimeout = seconds; }
+
     bool LocalTableTypes() const { return m_localTableTypes; }
     void SetLocalTableTypes(bool on) { m_localTableTypes = on; }
 
@@ -85,6 +90,7 @@ private:
     std::vector<st_mysql_rows*> m_rows; // where each row lies in the result
     std::vector<quint8> m_kinds;        // per column: how its values are read off the text protocol
     bool m_localTableTypes = false;
+    int m_answerTimeout = 0;
     int m_current = -1;
     // The row that the result's cursor last read, with its values and their lengths.
     mutable int m_fetchedRow = -1;

@@ -5,6 +5,7 @@
 #include "app/mozno.h"
 #include "app/porost2.h"
 #include "app/utexty.h"
+#include "platform/Clock.h"
 #include "platform/ProfileFile.h"
 #include "tablestore/DsMemTable.h"
 #include "widgets/DBControls.h"
@@ -226,19 +227,21 @@ void TestAppForm::startWithSavedRequest() {
     request.insert(QStringLiteral("PODNIK"), QStringLiteral("9999"));
     request.insert(QStringLiteral("DATUM"), QDateTime(QDate(2011, 5, 6), QTime()));
     writeOfflineRequest(folder, request);
+    // A request without a year takes the current one.
+    const sys::TPinnedToday today(QDate(2031, 2, 3));
     Seams seams;
     auto form = startForm();
     QVERIFY(form);
     QVERIFY(seams.dialogs.isEmpty()); // no settings window for a request saved before
     QCOMPARE(buttons(*form), QStringLiteral("-/T"));
-    QCOMPARE(text(*form, "ROK"), QStringLiteral("2012"));
+    QCOMPARE(text(*form, "ROK"), QStringLiteral("2031"));
     QCOMPARE(text(*form, "PODNIK"), QStringLiteral("0815"));
-    QCOMPARE(form->Dbf5->FieldByName(QStringLiteral("DATUM"))->AsDateTime().date(), QDate::currentDate());
+    QCOMPARE(form->Dbf5->FieldByName(QStringLiteral("DATUM"))->AsDateTime().date(), QDate(2031, 2, 3));
     QCOMPARE(form->loadedRequestKey, QStringLiteral("11-0815-00007-01-U"));
     QCOMPARE(form->Dbf5->State(), TDataSetState::dsBrowse);
     // The start-up values are shown at once.
     QCOMPARE(qobject_cast<QLineEdit*>(form->FieldControl(QStringLiteral("ROK")))->text(),
-             QStringLiteral("2012"));
+             QStringLiteral("2031"));
     QCOMPARE(form->companyIco, QStringLiteral("12345678"));
     QCOMPARE(form->centreCode, QStringLiteral("101"));
     QCOMPARE(form->windowTitle(), QStringLiteral("Trivan05 - Žádost o uznání vzorku - Kvor Pro"));

@@ -5,13 +5,17 @@
 #include "history/HistoryGrid.h"
 #include "history/ResultDocument.h"
 #include "history/histo.h"
+#include "platform/Clock.h"
+#include "platform/DesignFonts.h"
 #include "widgets/DBControls.h"
 #include "widgets/ErrorBox.h"
+#include "widgets/Fonts.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
@@ -75,6 +79,10 @@ private slots:
     void typingIntoTheYearBoxRunsTheListing();
     void everyShownColumnComesFromTheServer_data();
     void everyShownColumnComesFromTheServer();
+    void yearBoxFollowsTheClock_data();
+    void yearBoxFollowsTheClock();
+    void lotNumbersDatesAndTitlesArePaintedWhole_data();
+    void lotNumbersDatesAndTitlesArePaintedWhole();
     void noCompanyRecordYet();
     void icoWithAQuote();
     void detailPanelFollowsThePickedRow();
@@ -86,12 +94,15 @@ private slots:
     void refusedStatementLeavesAnEmptyWindow();
 
 private:
+    // The fixture's requests are of 2011 and 2012: the windows open on 2012 as on a day of that year.
+    sys::TPinnedToday m_today{QDate(2012, 6, 15)};
     std::unique_ptr<TVendorDb> m_db;
     THistoryCompany m_company;
     QTemporaryDir m_folder;
 };
 
 void TestHistory::initTestCase() {
+    installWindowFonts(); // the windows' fonts as the program has them
     m_db = std::make_unique<TVendorDb>();
     m_company.create(*m_db, m_folder.path());
     // The result documents: a real PDF of the demo data under ULČ H/1, a document without content
@@ -142,7 +153,7 @@ void TestHistory::statementOfEachVariant() {
     QFETCH(QStringList, lines);
     TErrorReporterScope noErrors([](const QString& text) { QFAIL(qPrintable(text)); });
     TOpenWindow w(variant, THistoryCompany::Ico, 15);
-    // Opening starts at "2012"; picking an item runs the statement anew.
+    // Opening starts at the current year; picking an item runs the statement anew.
     QCOMPARE(w->ComboRok->currentText(), u"2012"_s);
     w->ComboRok->setCurrentIndex(w->ComboRok->findText(year));
     QCOMPARE(w->ZQuery1.SQL(), lines);
@@ -225,13 +236,132 @@ void TestHistory::everyShownColumnComesFromTheServer() {
     QCOMPARE(w->DetailPanel != nullptr, variant != V::TFhisto3);
     QCOMPARE(w->ButtonZobrazitULC != nullptr, variant != V::TFhisto3);
     QCOMPARE(w->size(), QSize(1095, 644));
-    // What the header shows: titles and widths as the kind gives them.
+    // What the header shows: titles, and widths never narrower than the kind gives them.
     for (int c = 0; c < w->Kind().Columns.size(); ++c) {
         const THistoryColumn& column = w->Kind().Columns[c];
-        QCOMPARE(w->Grid->horizontalHeader()->sectionSize(c), column.Width);
+        QVERIFY(w->Grid->horizontalHeader()->sectionSize(c) >= column.Width);
         QCOMPARE(w->Grid->model()->headerData(c, Qt::Horizontal).toString(),
                  column.Title.isEmpty() ? column.Field : column.Title);
     }
+}
+
+void TestHistory::yearBoxFollowsTheClock_data() {
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QStringList>("years"); // the items after "Vše"
+    QStringList from2026;
+    for (int year = 2026; year >= 2010; --year)
+        from2026 << QString::number(year);
+    QTest::newRow("2026") << QDate(2026, 3, 27) << from2026;
+    QTest::newRow("new year's day 2013")
+        << QDate(2013, 1, 1) << QStringList{u"2013"_s, u"2012"_s, u"2011"_s, u"2010"_s};
+    QTest::newRow("2010") << QDate(2010, 12, 31) << QStringList{u"2010"_s};
+    QTest::newRow("a clock set before 2010") << QDate(2003, 5, 5) << QStringList{u"2010"_s};
+}
+
+void TestHistory::yearBoxFollowsTheClock() {
+    QFETCH(QDate, today);
+    QFETCH(QStringList, years);
+    const sys::TPinnedToday pinned(today);
+    TErrorReporterScope noErrors([](const QString& text) { QFAIL(qPrintable(text)); });
+    // A request of the current year, which the window must list as it opens.
+    const QString lot = u"%1-8765-00099-01"_s.arg(today.year() % 100, 2, 10, QChar(u'0'));
+    m_db->exec(u"insert into kvor_zadost (id_firma, ICO, PARTIECELA, ZADOST_O, DATUM, ULC) values "
+               "(%1, '%2', '%3', 'U', '%4', '')"_s.arg(m_company.FirstWorkstation)
+                   .arg(THistoryCompany::Ico, lot, today.toString(Qt::ISODate)));
+    auto cleanup =
+        qScopeGuard([&] { m_db->exec(u"delete from kvor_zadost where PARTIECELA = '%1'"_s.arg(lot)); });
+    TOpenWindow w(V::TFhisto1, THistoryCompany::Ico, m_company.FirstWorkstation);
+    QStringList items;
+    for (int i = 0; i < w->ComboRok->count(); ++i)
+        items << w->ComboRok->itemText(i);
+    QCOMPARE(items, QStringList{u"Vše"_s} + years);
+    QCOMPARE(w->ComboRok->currentText(), years.first());
+    QCOMPARE(w->ZQuery1.SQL().at(2), u" AND YEAR(datum) = '%1'"_s.arg(years.first()));
+    QCOMPARE(w.column(u"PARTIECELA"_s).contains(lot), today.year() >= 2010);
+}
+
+namespace {
+
+// What a grab shows on its background, cut to where it shows anything. The background of each line
+// is its most frequent colour in the grab of the far wider column, where no text can fill a line.
+// Null when nothing is painted.
+QImage ink(const QImage& grab, const QImage& wide) {
+    QRect box;
+    for (int y = 0; y < grab.height() && y < wide.height(); ++y) {
+        QHash<QRgb, int> seen;
+        for (int x = 0; x < wide.width(); ++x)
+            ++seen[wide.pixel(x, y)];
+        const QRgb background = std::max_element(seen.cbegin(), seen.cend()).key();
+        for (int x = 0; x < grab.width(); ++x)
+            if (grab.pixel(x, y) != background) box |= QRect(x, y, 1, 1);
+    }
+    return box.isNull() ? QImage() : grab.copy(box);
+}
+
+// Whether the text of a grid column (in a cell or in its title) is painted whole: with the column far
+// wider the same ink shows, only moved. A text cut to an ellipsis or at the edge shows other ink.
+bool paintedWhole(QTableView* grid, int column, const std::function<QImage()>& grab) {
+    const QImage narrow = grab();
+    const int width = grid->columnWidth(column);
+    grid->setColumnWidth(column, width + 120);
+    const QImage wide = grab();
+    grid->setColumnWidth(column, width);
+    const QImage narrowInk = ink(narrow, wide);
+    return !narrowInk.isNull() && narrowInk == ink(wide, wide);
+}
+
+} // namespace
+
+void TestHistory::lotNumbersDatesAndTitlesArePaintedWhole_data() {
+    QTest::addColumn<V>("variant");
+    for (const THistoryKind& kind : historyKinds())
+        QTest::newRow(qPrintable(kind.ClassName)) << kind.Variant;
+}
+
+void TestHistory::lotNumbersDatesAndTitlesArePaintedWhole() {
+    QFETCH(V, variant);
+    TErrorReporterScope noErrors([](const QString& text) { QFAIL(qPrintable(text)); });
+    // Two requests with their values at the widest, one with a ULČ and one without: 16-character lot
+    // numbers, dates with two-digit days and months, a three-character centre code, grade and unit.
+    const QString withUlc = u"12-8765-00077-01"_s, withoutUlc = u"12-8765-00078-01"_s;
+    m_db->exec(
+        u"insert into kvor_zadost (id_firma, ICO, PARTIECELA, ZADOST_O, DATUM, DATUMODBER, DATUMROZHO, "
+        "STREDISKO, STUPEN, MJ, ULC) values "
+        "(%1, '%2', '%3', 'U', '2012-12-28', '2012-12-27', '2012-12-29', '888', 'SE3', 'kg', 'H/77'), "
+        "(%1, '%2', '%4', 'U', '2012-12-28', '2012-12-27', NULL, '888', 'SE3', 'kg', '')"_s
+            .arg(m_company.FirstWorkstation)
+            .arg(THistoryCompany::Ico, withUlc, withoutUlc));
+    auto cleanup = qScopeGuard([&] {
+        m_db->exec(u"delete from kvor_zadost where PARTIECELA in ('%1', '%2')"_s.arg(withUlc, withoutUlc));
+    });
+    TOpenWindow w(variant, THistoryCompany::Ico, m_company.FirstWorkstation);
+    THistoryGrid* grid = w->Grid;
+    // The window asks for Tahoma and is painted in the face the printed forms use for it.
+    QCOMPARE(QFontInfo(grid->font()).family(), designFontFamily(u"Tahoma"_s));
+    const int row = w.column(u"PARTIECELA"_s).indexOf(variant == V::TFhisto3 ? withoutUlc : withUlc);
+    QVERIFY(row >= 0);
+
+    QStringList cut;
+    QHeaderView* header = grid->horizontalHeader();
+    for (int c = 0; c < w->Kind().Columns.size(); ++c) {
+        const THistoryColumn& column = w->Kind().Columns[c];
+        const QModelIndex cell = grid->model()->index(row, c);
+        auto grabTitle = [&] {
+            grid->scrollTo(cell);
+            // Inside the section's separator lines, and of the widened section what the header shows.
+            const QRect section(header->sectionViewportPosition(c) + 2, 0, header->sectionSize(c) - 4,
+                                header->height());
+            return header->grab(section & header->rect()).toImage();
+        };
+        auto grabCell = [&] {
+            grid->scrollTo(cell);
+            return grid->viewport()->grab(grid->visualRect(cell) & grid->viewport()->rect()).toImage();
+        };
+        if (!paintedWhole(grid, c, grabTitle)) cut << u"title of "_s + column.Field;
+        if (!column.Fits.isEmpty() && !paintedWhole(grid, c, grabCell))
+            cut << u"%1 \"%2\""_s.arg(column.Field, cell.data().toString());
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", "_s)));
 }
 
 void TestHistory::noCompanyRecordYet() {
@@ -383,30 +513,47 @@ void TestHistory::unwritableDocumentIsReportedAndNotOpened() {
 void TestHistory::refusedStatementLeavesAnEmptyWindow_data() {
     QTest::addColumn<bool>("connectionLost");
     QTest::newRow("statement refused") << false;
-    QTest::newRow("connection lost") << true;
+    QTest::newRow("connection killed: opened anew") << true;
 }
 
 void TestHistory::refusedStatementLeavesAnEmptyWindow() {
     QFETCH(bool, connectionLost);
     QStringList errors;
     TErrorReporterScope reporter([&](const QString& text) { errors << text; });
-    TOpenWindow w(V::TFhisto1c, THistoryCompany::Ico, 0);
+    QTemporaryDir folder;
+    TOpenWindow w(V::TFhisto1c, THistoryCompany::Ico, 0, folder.path());
     QVERIFY(w->Grid->model()->rowCount() > 0);
+    const unsigned long killed = w.link.ZConnection1.ThreadId();
     if (connectionLost)
-        m_db->exec(u"kill %1"_s.arg(w.link.ZConnection1.ThreadId()));
+        m_db->exec(u"kill %1"_s.arg(killed));
     else
         m_db->exec(u"alter table kvor_zadost rename to kvor_zadost_jinak"_s);
     auto restore = qScopeGuard([&] {
         if (!connectionLost) m_db->exec(u"alter table kvor_zadost_jinak rename to kvor_zadost"_s);
     });
     w->ComboRok->setCurrentIndex(0);
+    if (connectionLost) {
+        // The window opens the connection anew, once, and lists as before; so does "Zobrazit ULČ".
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+        QVERIFY(w->Grid->model()->rowCount() > 0);
+        QVERIFY(w.link.ZConnection1.ThreadId() != killed);
+        w.pick(w.rowOf('A'));
+        m_db->exec(u"kill %1"_s.arg(w.link.ZConnection1.ThreadId()));
+        QStringList opened;
+        const TDocumentOpenerScope opener([&](const QString& path) { opened << path; });
+        QTest::mouseClick(w->ButtonZobrazitULC, Qt::LeftButton);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+        QCOMPARE(opened, QStringList{w->ResultDocumentPath()});
+        QVERIFY(!QGuiApplication::overrideCursor());
+        return;
+    }
     QCOMPARE(errors.size(), 1);
-    if (!connectionLost) QVERIFY2(errors[0].contains(u"kvor_zadost"_s), qPrintable(errors[0]));
+    QVERIFY2(errors[0].contains(u"kvor_zadost"_s), qPrintable(errors[0]));
     QVERIFY(w->isVisible());
     QCOMPARE(w->Grid->model()->rowCount(), 0);
     QCOMPARE(w->DetailField(u"ULC"_s)->text(), QString());
     QVERIFY(!QGuiApplication::overrideCursor());
-    // "Zobrazit ULČ" without rows asks for the empty ULČ, or reports the lost connection.
+    // "Zobrazit ULČ" without rows asks for the empty ULČ.
     errors.clear();
     TMsgBoxAnswerScope answers([](const TMsgBoxQuestion&) { return 1; });
     QTest::mouseClick(w->ButtonZobrazitULC, Qt::LeftButton);

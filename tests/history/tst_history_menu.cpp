@@ -5,6 +5,7 @@
 
 #include "history/HistoryGrid.h"
 #include "history/histo.h"
+#include "platform/Clock.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -35,6 +36,8 @@ void TestHistoryMenu::eachItemOpensItsWindow() {
                 .arg(sys::userName().replace(u'\'', u"''"_s), sys::computerName().replace(u'\'', u"''"_s))
                 .arg(company.FirstWorkstation));
 
+    // A day of the year of the company's requests, so that the windows open on it.
+    const sys::TPinnedToday today(QDate(2012, 6, 15));
     Seams seams;
     struct Shown {
         QString title, centre;
@@ -59,7 +62,7 @@ void TestHistoryMenu::eachItemOpensItsWindow() {
     QVERIFY2(seams.errors.isEmpty(), qPrintable(seams.errors.join(u'\n')));
     QCOMPARE(shown.size(), 5);
     // Menu order: without ULČ, request-ULČ, ULČ-request, and the two for the whole company. The
-    // year box starts at 2012: C (2011) is not listed.
+    // year box starts at the current year, 2012: C (2011) is not listed.
     const QList<std::pair<QString, int>> expected{
         {u"Trivan05 - Kvor Pro - historie, žádost bez ULČ"_s, 2},           // B, F
         {u"Trivan05 - Kvor Pro - historie, žádost, ULČ"_s, 3},              // B, A, F

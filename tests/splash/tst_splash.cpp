@@ -91,8 +91,9 @@ void TestSplash::textsRightAlignedAtTheirTops_data() {
     QTest::addColumn<bool>("cut");
     QTest::newRow("the program's own") << u"Kvor Pro"_s << u"žádost o uznání vzorku"_s << false;
     QTest::newRow("short") << u"KH"_s << u"H"_s << false;
-    QTest::newRow("longer than the picture") << u"Kvor Pro – žádost o uznání vzorku osiva"_s
-                                             << u"žádost o uznání vzorku osiva a sadby brambor, HH"_s << true;
+    QTest::newRow("longer than the picture")
+        << u"Kvor Pro – žádost o uznání vzorku osiva"_s
+        << u"žádost o uznání vzorku osiva a sadby brambor, HH, HH, HH"_s << true;
 }
 
 void TestSplash::textsRightAlignedAtTheirTops() {

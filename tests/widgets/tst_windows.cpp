@@ -211,8 +211,9 @@ void TestWindows::workingWindowScopeSurvivesItsParent() {
 void TestWindows::fontSubstitutes_data() {
     QTest::addColumn<QString>("family");
     QTest::addColumn<QString>("installed");
+    // Tahoma: the face the printed forms measured as its substitute, not the wider DejaVu Sans.
     QTest::newRow("Tahoma") << "Tahoma"
-                            << "DejaVu Sans";
+                            << "DejaVu Sans Condensed";
     QTest::newRow("Arial") << "Arial"
                            << "Liberation Sans";
     QTest::newRow("Arial CE") << "Arial CE"

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -194,6 +195,8 @@ private slots:
     void init() { FaultDb::resume(); }
     void serverFails_data();
     void serverFails();
+    void historyComesBackWithTheServer_data();
+    void historyComesBackWithTheServer();
 };
 
 void TestFaultServer::initTestCase() {
@@ -404,6 +407,79 @@ void TestFaultServer::serverFails() {
     QCOMPARE(db.count(u"from ex_zadost where EX_ICO = '%1' and PRI_ICO = '46347801'"_s.arg(kIco)), 2);
     tables = readWithDbfread(folder.dataPath());
     QCOMPARE(column(tables, u"zadostex.dbf"_s, u"PARTIECELA"_s), QStringList());
+}
+
+void TestFaultServer::historyComesBackWithTheServer_data() {
+    // How the server goes away while a history window is not open.
+    QTest::addColumn<QString>("loss");
+    QTest::addColumn<QString>("shown"); // how the error of the first window begins
+    QTest::newRow("stopped") << u"stopped"_s << lostConnectionText();
+    // The process is there and its port takes the statement, but nothing ever answers it.
+    QTest::newRow("frozen") << u"frozen"_s << lostConnectionText();
+    // Stopped, and a connection attempt of another command found it so and left the connection closed.
+    QTest::newRow("stopped, connection closed") << u"closed"_s << u"Není spojení se serverem"_s;
+}
+
+void TestFaultServer::historyComesBackWithTheServer() {
+    QFETCH(QString, loss);
+    QFETCH(QString, shown);
+    AppFolder folder;
+    folder.writeIdentity(KVOR_FAULT_DB_PORT);
+    {
+        // The check for a new version finds nothing listening, at once.
+        QFile settings(folder.path(u"../Trivan05.ini"_s));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[LogON]\r\n_FTP=127.0.0.1\r\n_FTPport=1\r\n");
+    }
+    folder.writeRequests(u"zadost.dbf"_s, {request(kRequest, u"00777"_s, 41)});
+    Seams seams;
+    auto form = startForm();
+    QVERIFY(form);
+    QVERIFY(form->Online());
+    seams.questions.clear();
+    seams.errors.clear();
+    int listedRows = -1;
+    seams.dialogAnswer = [&](QDialog& d) {
+        listedRows = qobject_cast<THistoryWindow*>(&d)->Grid->model()->rowCount();
+        return int(QDialog::Rejected);
+    };
+    QAction* history = form->MenuHistorie->actions().value(3); // žádost, ULČ - celá firma
+
+    const pid_t pid = FaultDb::pid();
+    QVERIFY(pid > 0);
+    auto thaw = qScopeGuard([&] { ::kill(pid, SIGCONT); });
+    if (loss == u"frozen") {
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+    } else {
+        FaultDb::stop();
+        if (loss == u"closed") {
+            form->TestSQLjakje();
+            QVERIFY(!form->Online());
+        }
+    }
+    QElapsedTimer waited;
+    waited.start();
+    history->trigger();
+    const qint64 waitedMs = waited.elapsed();
+    qInfo() << "the first window reported after" << waitedMs << "ms:" << seams.errors;
+    QCOMPARE(listedRows, 0);
+    QCOMPARE(seams.errors.size(), 1);
+    QVERIFY2(seams.errors[0].startsWith(shown), qPrintable(seams.errors[0]));
+    // Within the limit of a connection attempt, twice over for a slow machine; the connection's read
+    // timeout alone would have kept the window waiting for two minutes.
+    QVERIFY2(waitedMs < 2 * 1000 * faultDbConfig().ConnectTimeout, qPrintable(QString::number(waitedMs)));
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    // The server is back: the next window lists, without any other command in between.
+    if (loss == u"frozen")
+        ::kill(pid, SIGCONT);
+    else
+        FaultDb::resume();
+    seams.errors.clear();
+    listedRows = -1;
+    history->trigger();
+    QVERIFY2(seams.errors.isEmpty(), qPrintable(seams.errors.join(u'\n')));
+    QVERIFY(listedRows > 0);
 }
 
 QTEST_MAIN(TestFaultServer)
