@@ -4,10 +4,14 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFont>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QScreen>
+#include <QTranslator>
 #include <QWidget>
+#include <memory>
 
 namespace kvor {
 
@@ -67,6 +71,22 @@ void setUpApplication() {
     QApplication::setApplicationName(QStringLiteral("Kvor Pro"));
     installFontSubstitutes();
     QApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));
+}
+
+QStringList qtTranslationFolders() {
+    return {QCoreApplication::applicationDirPath(), QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+}
+
+QString installQtTranslation(const QStringList& folders) {
+    for (const QString& folder : folders) {
+        if (folder.isEmpty()) continue;
+        auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+        if (!translator->load(kQtTranslation, folder)) continue;
+        const QString file = translator->filePath();
+        QCoreApplication::installTranslator(translator.release());
+        return file;
+    }
+    return QString();
 }
 
 } // namespace kvor
