@@ -5,6 +5,7 @@
 #   lib/kvor-pro/tools/               kvor-dbf, kvor-barcode, kvor-print
 #   lib/kvor-pro/*.txt, *.pdf         the documents of the help menu
 #   lib/kvor-pro/Trivan05.ini.example the update settings to start from
+#   lib/kvor-pro/qtbase_cs.qm         Qt's own texts in Czech, loaded from beside the program first
 #   share/applications/kvor-pro.desktop, share/icons/hicolor/scalable/apps/kvor-pro.svg
 include(GNUInstallDirs)
 set(KVOR_INSTALL_FOLDER ${CMAKE_INSTALL_LIBDIR}/kvor-pro)
@@ -24,6 +25,17 @@ if(KVOR_HELP_PDF)
     install(FILES ${KVOR_HELP_PDF} DESTINATION ${KVOR_INSTALL_FOLDER} OPTIONAL)
 endif()
 install(FILES packaging/Trivan05.ini.example DESTINATION ${KVOR_INSTALL_FOLDER})
+# Qt's translation (Debian's qt6-translations-l10n on the build machine) travels with the program,
+# so that the context menus and the file and printer dialogs speak Czech wherever it is installed.
+find_file(KVOR_QT_TRANSLATION qtbase_cs.qm
+          HINTS ${QT6_INSTALL_PREFIX} /usr
+          PATH_SUFFIXES share/qt6/translations translations
+          NO_CMAKE_FIND_ROOT_PATH)
+if(KVOR_QT_TRANSLATION)
+    install(FILES ${KVOR_QT_TRANSLATION} DESTINATION ${KVOR_INSTALL_FOLDER})
+else()
+    message(WARNING "qtbase_cs.qm not found (qt6-translations-l10n): Qt's own texts stay English")
+endif()
 install(PROGRAMS packaging/kvor-pro DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES packaging/kvor-pro.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/kvor-pro.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -42,7 +54,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # and the faces that stand in for the fonts of the printed forms (Tahoma prints with DejaVu Sans
 # Condensed of fonts-dejavu-extra).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation, fonts-dejavu-core, fonts-dejavu-extra")
-# Opening documents (the help, the laboratory's result) goes through the desktop.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# Opening documents (the help, the laboratory's result) goes through the desktop, which needs a
+# viewer for PDF files.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, evince | pdf-viewer")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

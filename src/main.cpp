@@ -10,6 +10,7 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     kvor::setUpApplication();
+    kvor::installQtTranslation();
     // An installed program cannot write its own folder: its start-up script names the user's.
     if (const QString folder = qEnvironmentVariable("KVOR_PROGRAM_FOLDER"); !folder.isEmpty())
         kvor::sys::setProgramFolder(folder);

@@ -4,10 +4,14 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFont>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QScreen>
+#include <QTranslator>
 #include <QWidget>
+#include <memory>
 
 namespace kvor {
 
@@ -66,6 +70,22 @@ void centerOnScreen(QWidget* window) {
 void setUpApplication() {
     QApplication::setApplicationName(QStringLiteral("Kvor Pro"));
     installWindowFonts();
+}
+
+QStringList qtTranslationFolders() {
+    return {QCoreApplication::applicationDirPath(), QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+}
+
+QString installQtTranslation(const QStringList& folders) {
+    for (const QString& folder : folders) {
+        if (folder.isEmpty()) continue;
+        auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+        if (!translator->load(kQtTranslation, folder)) continue;
+        const QString file = translator->filePath();
+        QCoreApplication::installTranslator(translator.release());
+        return file;
+    }
+    return QString();
 }
 
 } // namespace kvor

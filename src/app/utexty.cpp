@@ -82,11 +82,15 @@ bool TftextUloz::SelectedText(QString* text) const {
 void TftextUloz::PlusClick() {
     setFixedHeight(OpenHeight);
     Edit1->setFocus();
+    // The entry line still holds the text written last: typing replaces it as a whole rather than
+    // running on from its end, and an arrow key keeps it for a change.
+    Edit1->selectAll();
 }
 
 void TftextUloz::ZapsatClick() {
     ListBox1->addItem(Edit1->text());
     ZpetClick();
+    Edit1->selectAll();
 }
 
 void TftextUloz::ZpetClick() {

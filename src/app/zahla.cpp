@@ -4,6 +4,7 @@
 #include "app/RequestRecord.h"
 #include "app/RequestRules.h"
 #include "app/SavedTexts.h"
+#include "app/SendState.h"
 #include "app/mozno.h"
 #include "app/porost2.h"
 #include "app/utexty.h"
@@ -95,6 +96,23 @@ const QString kOfflineExport = QStringLiteral(
     "Není připojení k internetu.\rŽádost uložena pro odeslání při příštím připojení k internetu.");
 const QString kWorkingCodeLists = QStringLiteral("Aktualizuji číselníky");
 const QString kAskClear = QStringLiteral("Opravdu vymazat vše na této žádosti?");
+// Beside the texts above, what the clerk needs to know about a request that never reached the
+// server and about lists that are not there yet.
+const QString kAskClearUnsent =
+    QStringLiteral("Tato žádost nebyla odeslána na server: po vymazání už nebude nikde uložena.\r") +
+    kAskClear;
+const QString kUnsentNotice = QStringLiteral("Žádost není odeslána na server.");
+const QString kListsMissingNotice =
+    QStringLiteral("Seznamy odrůd a pracovišť zatím chybí. Doplní se při prvním připojení k serveru.");
+// Captions of the variety list's fields: the grid's column and the fields the search window offers.
+struct FieldCaption {
+    const char* field;
+    const char* caption;
+};
+constexpr FieldCaption kVarietyCaptions[] = {
+    {"NAZEVOSIVA", "Název osiva"}, {"NAZ_DRU", "Název druhu"}, {"NAZ_ODRU", "Název odrůdy"},
+    {"DRUH", "Kód druhu"},         {"ODRUDA", "Kód odrůdy"},
+};
 const QString kTextButtonHint = QStringLiteral("Otevře seznam, lze editovat");
 
 QString str(const char* latin1) {
@@ -161,6 +179,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     dotaz = new TMessageBox(this);
     Dbf5->AfterEdit = [this](TDataSet&) { Dbf5AfterEdit(); };
+    SendState = new TSendState(this);
+    SendState->setObjectName(QStringLiteral("SendState"));
 
     buildMenu();
     auto* central = new QWidget(this);
@@ -191,6 +211,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     // 6.
     folder.mkpath(QStringLiteral("data"));
     DsDatabase1->SetDatabaseName(folder.filePath(QStringLiteral("data")));
+    SendState->SetFile(QDir(folder.filePath(QStringLiteral("data"))).filePath(str(TSendState::kFileName)));
     // 7.
     computerUser = sys::userName();
     computerName = sys::computerName();
@@ -636,6 +657,23 @@ void TForm1::buildEditor(QWidget* central) {
     ButtonStitek = button("ButtonStitek", QStringLiteral("Štítek na vz."), 3, &TForm1::StitekClick);
     ButtonSmazat = button("ButtonSmazat", QStringLiteral("Smazat"), 4, &TForm1::SmazatClick);
 
+    // Notices under the buttons, shown only while they hold.
+    auto notice = [&](const char* name, const QString& text, int top, int height) {
+        auto* l = new QLabel(text, central);
+        l->setObjectName(str(name));
+        l->setWordWrap(true);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        l->setGeometry(kClientWidth - buttonsWidth - 4, top, buttonsWidth, height);
+        QPalette palette = l->palette();
+        palette.setColor(QPalette::WindowText, QColor(0xb0, 0, 0));
+        l->setPalette(palette);
+        l->hide();
+        return l;
+    };
+    LabelNeodeslano = notice("LabelNeodeslano", kUnsentNotice, 10 + 5 * 40 + 6, 70);
+    connect(SendState, &TSendState::unsentChanged, LabelNeodeslano, &QWidget::setVisible);
+    LabelCiselniky = notice("LabelCiselniky", kListsMissingNotice, 10 + 5 * 40 + 86, 140);
+
     VarietyBar = new TVarietyBar(central);
     VarietyBar->setGeometry(2, 2, 22, kClientHeight - 4);
     // Opened from its bar, the panel slides back when the mouse leaves it; "<" keeps it open.
@@ -655,7 +693,10 @@ void TForm1::buildVarietyPanel(QWidget* central) {
     title->setObjectName(QStringLiteral("VarietyPanelTitle"));
     title->setAlignment(Qt::AlignCenter);
     VarietyModel = new TDataSetTableModel(DsMemTable33, this);
-    VarietyModel->SetColumns({TGridColumn{QStringLiteral("NAZEVOSIVA"), QStringLiteral("Název osiva"), 330}});
+    VarietyModel->SetColumns(
+        {TGridColumn{QStringLiteral("NAZEVOSIVA"), QString::fromUtf8(kVarietyCaptions[0].caption), 330}});
+    for (const FieldCaption& c : kVarietyCaptions)
+        DsMemTable33->SetDisplayLabel(str(c.field), QString::fromUtf8(c.caption));
     VarietyGrid = new TDBGrid(VarietyPanel);
     VarietyGrid->setObjectName(QStringLiteral("VarietyGrid"));
     VarietyGrid->SetGridModel(VarietyModel);
@@ -785,6 +826,7 @@ void TForm1::FormShow() {
         [this] {
             loadedRequestKey = requestKey(Dbf5->FieldByName(QStringLiteral("PARTIECELA"))->AsString(),
                                           Dbf5->FieldByName(QStringLiteral("ZADOST_O"))->AsString());
+            SendState->Follow(Dbf5->FieldByName(QStringLiteral("id_trivan"))->AsString());
             // Written into the request without editing it: shown now, stored by the next save.
             if (Dbf5->FieldByName(QStringLiteral("ROK"))->AsString().isEmpty())
                 Dbf5->FieldByName(QStringLiteral("ROK"))->SetAsString(QString::number(sys::today().year()));
@@ -835,6 +877,8 @@ void TForm1::NactiObalMoridlo() {
     poot->addItems(offices);
     poot->setEditText(shown);
     poot->setMaxVisibleItems(std::max<int>(1, offices.size()));
+    const bool noVarieties = !DsMemTable33->Active() || DsMemTable33->IsEmpty();
+    LabelCiselniky->setVisible(noVarieties || offices.isEmpty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -994,7 +1038,9 @@ void TForm1::ZapsatClick() {
             Dbf5->Post();
             unsaved.dismiss();
             loadedRequestKey = key;
-            // Saved locally: it can be printed whether the sending works or not.
+            // Saved locally: it can be printed whether the sending works or not. Until the server
+            // has it, it counts as unsent, whatever stops the sending.
+            SendState->MarkUnsent(field("id_trivan")->AsString());
             const auto printable = qScopeGuard([this] { setPrintButtons(true); });
             zapsatServerHalf();
         },
@@ -1010,6 +1056,7 @@ void TForm1::zapsatServerHalf() {
         dotaz->Ask(kOfflineSubmission, TMsgIcon::Warning, {QStringLiteral("OK")});
         return;
     }
+    SendState->MarkSent();
     ButtonZapsat->setEnabled(false);
 }
 
@@ -1087,7 +1134,8 @@ void TForm1::newRequestRecord() {
 }
 
 void TForm1::SmazatClick() {
-    if (dotaz->Ask(kAskClear, TMsgIcon::Question, {QStringLiteral("OK"), QStringLiteral("Zpět")}) != 1)
+    if (dotaz->Ask(SendState->Unsent() ? kAskClearUnsent : kAskClear, TMsgIcon::Question,
+                   {QStringLiteral("OK"), QStringLiteral("Zpět")}) != 1)
         return;
     runGuarded(
         [this] {
@@ -1101,6 +1149,8 @@ void TForm1::SmazatClick() {
             Dbf5->Pack();
             Dbf5->Close();
             Dbf5->Open();
+            // The request is gone; the new one has not been saved, so nothing waits for the server.
+            SendState->MarkSent();
             newRequestRecord();
             Dbf5->Post();
             Dbf5->Edit();

@@ -12,6 +12,7 @@
 class QAction;
 class QFrame;
 class QGroupBox;
+class QLabel;
 class QMenu;
 class QPushButton;
 class QToolButton;
@@ -31,6 +32,7 @@ class TDBGrid;
 class TDataSetTableModel;
 class TMessageBox;
 class TRaDBSearch;
+class TSendState;
 class TServerLink;
 class TVarietyBar;
 
@@ -80,6 +82,7 @@ public:
     QPointer<TStartDialogSem> StartDialogSem1; // empty once the splash has closed
     TDataSource* DataSource1 = nullptr;        // the request
     TMessageBox* dotaz = nullptr;
+    TSendState* SendState = nullptr; // whether the current request's last save reached the server
     TServerLink& Link() const { return *m_link; }
 
     // Operations.
@@ -133,6 +136,9 @@ public:
     QPushButton* ButtonPrevzit = nullptr;
     QPushButton* ButtonPanelZpet = nullptr;
     bool VarietyPanelOpen() const;
+    // Notices under the buttons: the request is not on the server; the code lists are missing.
+    QLabel* LabelNeodeslano = nullptr;
+    QLabel* LabelCiselniky = nullptr;
 
 signals:
     void ready();

@@ -1,10 +1,11 @@
 #include "history/ResultDocument.h"
 
-#include "platform/Desktop.h"
 #include "platform/KvorError.h"
 #include "server/ServerSql.h"
 #include "server/ZQuery.h"
+#include "widgets/DocumentOpen.h"
 
+#include <QApplication>
 #include <QSaveFile>
 
 namespace kvor {
@@ -60,7 +61,8 @@ void openResultDocument(const QString& path) {
         opener(path);
         return;
     }
-    desktop::openDocument(path);
+    // The history window that asked is the modal window in use.
+    openDocumentOrTell(path, QApplication::activeModalWidget());
 }
 
 TDocumentOpenerScope::TDocumentOpenerScope(TDocumentOpener opener) : m_previous(openerSlot()) {

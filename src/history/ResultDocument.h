@@ -26,7 +26,8 @@ std::optional<QByteArray> fetchResultDocument(TZQuery& query, const QString& com
 // as it was. Raises EKvorError naming the file when it cannot be written.
 void writeResultDocument(const QString& path, const QByteArray& bytes);
 
-// Hands the file to the desktop's viewer without waiting for it; its outcome is not reported.
+// Hands the file to the desktop's viewer without waiting for it. A desktop without a viewer for
+// it is told over the window in use (the history window), with the file's place.
 // Tests put their own opener in the desktop's place for the lifetime of a scope.
 void openResultDocument(const QString& path);
 using TDocumentOpener = std::function<void(const QString& path)>;

@@ -2,13 +2,24 @@
 // The desktop's open operation and starting other programs.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace kvor::desktop {
 
+// Why a document did not open.
+enum class TOpenProblem {
+    Missing,  // no such file
+    NoViewer, // the desktop has no application for it, or the application did not start
+};
+// Told with the document's absolute path.
+using TOpenFailed = std::function<void(const QString& absolutePath, TOpenProblem problem)>;
+
 // Hands the document to the application the desktop associates with it and returns at once.
 // A relative path is taken from the current folder. False when the file is missing or the desktop
-// refused it; the viewer's own fate is not known.
-bool openDocument(const QString& path);
+// refused it at once; failed is then called before the return. Where the desktop's opener runs as
+// a program of its own (xdg-open), its verdict comes later: failed is called from the event loop
+// when it gives up soon after the start; a viewer that ran for a while counts as opened.
+bool openDocument(const QString& path, TOpenFailed failed = {});
 
 struct ProcessOutcome {
     bool ok = false;   // started (and, when waited for, ended normally rather than crashed)

@@ -1,7 +1,7 @@
 #include "splash/HelpMenu.h"
 
-#include "platform/Desktop.h"
 #include "platform/SystemInfo.h"
+#include "widgets/DocumentOpen.h"
 #include "widgets/MessageBox.h"
 
 #include <QMenu>
@@ -12,8 +12,8 @@ QString aboutText(const QString& version) {
     return QStringLiteral("Verze ") + version;
 }
 
-void openHelpDocument(const QString& fileName) {
-    (void)desktop::openDocument(fileName);
+void openHelpDocument(const QString& fileName, QWidget* owner) {
+    openDocumentOrTell(fileName, owner);
 }
 
 void showAbout(QWidget* owner) {
@@ -45,7 +45,8 @@ void fillHelpMenu(QMenu* menu, QWidget* owner) {
         if (document.isEmpty())
             QObject::connect(action, &QAction::triggered, owner, [owner] { showAbout(owner); });
         else
-            QObject::connect(action, &QAction::triggered, owner, [document] { openHelpDocument(document); });
+            QObject::connect(action, &QAction::triggered, owner,
+                             [document, owner] { openHelpDocument(document, owner); });
     }
 }
 

@@ -15,8 +15,9 @@ inline const QString kLicence = QStringLiteral("licence.txt");
 // "Verze " and the program version (with a blank, unlike the splash's version line).
 QString aboutText(const QString& version);
 
-// Hands the document to the desktop and returns at once; a missing file or no viewer is not reported.
-void openHelpDocument(const QString& fileName);
+// Hands the document to the desktop and returns at once; a missing file or a desktop without a
+// viewer for it is told over the owner, with the place where the file was looked for.
+void openHelpDocument(const QString& fileName, QWidget* owner);
 
 // The About box: the standard message box with the information icon and one button "OK".
 void showAbout(QWidget* owner);

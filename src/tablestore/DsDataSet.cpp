@@ -406,6 +406,19 @@ TField* TDataSet::FieldByName(const QString& name) const {
     throw EDatabaseError::prefixed(Name(), QStringLiteral("Field '%1' not found").arg(name));
 }
 
+void TDataSet::SetDisplayLabel(const QString& fieldName, const QString& label) {
+    m_displayLabels.insert(fieldName.toUpper(), label);
+}
+
+QString TDataSet::DisplayLabel(const QString& fieldName) const {
+    const QString label = m_displayLabels.value(fieldName.toUpper());
+    return label.isEmpty() ? fieldName : label;
+}
+
+QString TField::DisplayLabel() const {
+    return m_dataSet ? m_dataSet->DisplayLabel(FieldName()) : FieldName();
+}
+
 QStringList TDataSet::FieldNames() const {
     QStringList names;
     for (const auto& f : m_fields)

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -131,6 +132,9 @@ public:
     bool AsBoolean() const;
     QByteArray AsBytes() const;
     QString DisplayText() const { return AsString(); }
+    // The caption the field is offered by (the search window's list of fields); its name when the
+    // dataset was given none.
+    QString DisplayLabel() const;
 
     // Assignments convert to the field's type as an ordinary assignment would (text into a
     // number is parsed with the Czech settings); a failed conversion raises EConvertError.
@@ -217,6 +221,10 @@ public:
     TField* FieldByName(const QString& name) const; // "Field 'X' not found"
     TField* FindField(const QString& name) const;   // nullptr when there is none
     QStringList FieldNames() const;
+    // Captions of fields by name (letter case ignored). Kept with the dataset rather than with its
+    // fields, so that they outlive a reload that builds the fields anew.
+    void SetDisplayLabel(const QString& fieldName, const QString& label);
+    QString DisplayLabel(const QString& fieldName) const;
 
     // Editing.
     void Append();
@@ -343,6 +351,7 @@ private:
 
     TDataSetState m_state = TDataSetState::dsInactive;
     TFieldDefs m_fieldDefs;
+    QHash<QString, QString> m_displayLabels; // by upper-case field name
     std::vector<std::unique_ptr<TField>> m_fields;
     bool m_eof = true;
     bool m_bof = true;

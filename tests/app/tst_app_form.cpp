@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -145,6 +146,12 @@ private slots:
     void savedTextsCutToFieldWidth();
     void savedTextsOkWithoutSelection_data();
     void savedTextsOkWithoutSelection();
+    void savedTextsTypedOneAfterAnother_data();
+    void savedTextsTypedOneAfterAnother();
+    void unsentRequestIsShownAndWarned_data();
+    void unsentRequestIsShownAndWarned();
+    void missingListsAreExplained_data();
+    void missingListsAreExplained();
     void settingsStoredOnClose_data();
     void settingsStoredOnClose();
     void settingsLimitTypingOnly_data();
@@ -816,6 +823,129 @@ void TestAppForm::savedTextsOkWithoutSelection() {
     QCOMPARE(seams.questions.first().Icon, TMsgIcon::Warning);
     QCOMPARE(text(*form, "POZADAV1"), QString());
     QTEST(loadSavedTexts(folder.path(QStringLiteral("POZADAV1.txt"))), "kept");
+}
+
+// Texts typed one after another, each opened by "+", are kept each as a row of its own.
+void TestAppForm::savedTextsTypedOneAfterAnother_data() {
+    QTest::addColumn<bool>("byEnter"); // written with Enter in the entry line rather than "Zapsat"
+    QTest::newRow("Zapsat") << false;
+    QTest::newRow("Enter") << true;
+}
+
+void TestAppForm::savedTextsTypedOneAfterAnother() {
+    QFETCH(bool, byEnter);
+    AppFolder folder;
+    writeOfflineRequest(folder);
+    Seams seams;
+    auto form = startForm();
+    QVERIFY(form);
+    const QStringList typed{QStringLiteral("jutové pytle 50 kg"), QStringLiteral("papírové pytle 25 kg")};
+    QString leftInEntry;
+    savedTexts(
+        *form, "OBALY_TXT",
+        [&](TftextUloz& w) {
+            for (const QString& t : typed) {
+                w.ButtonPlus->click();
+                typeKeys(w.Edit1, t);
+                if (byEnter)
+                    QTest::keyClick(w.Edit1, Qt::Key_Return);
+                else
+                    w.ButtonZapsat->click();
+            }
+            leftInEntry = w.Edit1->text();
+            w.reject();
+            return int(QDialog::Rejected);
+        },
+        seams);
+    QCOMPARE(loadSavedTexts(folder.path(QStringLiteral("OBALY_TXT.txt"))), typed);
+    QCOMPARE(leftInEntry, typed.last()); // the entry line keeps its text
+}
+
+// A request whose last save did not reach the server says so beside the buttons, across a restart,
+// and "Smazat" warns before it drops it.
+void TestAppForm::unsentRequestIsShownAndWarned_data() {
+    QTest::addColumn<bool>("savedOffline");
+    QTest::newRow("saved without a connection") << true;
+    QTest::newRow("as sent earlier") << false;
+}
+
+void TestAppForm::unsentRequestIsShownAndWarned() {
+    QFETCH(bool, savedOffline);
+    AppFolder folder;
+    writeOfflineRequest(folder);
+    const QString stateFile = folder.dataPath(QStringLiteral("zadost.stav"));
+    const QString askClear = QStringLiteral("Opravdu vymazat vše na této žádosti?");
+    const QString askClearUnsent =
+        QStringLiteral("Tato žádost nebyla odeslána na server: po vymazání už nebude nikde uložena.\r") +
+        askClear;
+    Seams seams;
+    {
+        auto form = startForm();
+        QVERIFY(form);
+        QVERIFY(!form->LabelNeodeslano->isVisible());
+        if (savedOffline) {
+            type(*form, "CZP", QStringLiteral("CZ1"));
+            seams.questions.clear();
+            form->ZapsatClick();
+            QCOMPARE(seams.texts(), QStringList{kOfflineSubmission}); // the text stays as it was
+            QVERIFY(form->LabelNeodeslano->isVisible());
+        }
+    }
+    QCOMPARE(QFile::exists(stateFile), savedOffline);
+    // The next start knows it from beside the table.
+    auto form = startForm();
+    QVERIFY(form);
+    QCOMPARE(form->LabelNeodeslano->isVisible(), savedOffline);
+    QCOMPARE(form->LabelNeodeslano->text(), QStringLiteral("Žádost není odeslána na server."));
+    QVERIFY(form->centralWidget()->rect().contains(form->LabelNeodeslano->geometry()));
+    QVERIFY(!form->LabelNeodeslano->geometry().intersects(form->ButtonSmazat->geometry()));
+    // "Zpět" in the question keeps the request and the notice; "OK" drops both.
+    for (int answer : {2, 1}) {
+        seams.questions.clear();
+        seams.boxAnswer = [&](const TMsgBoxQuestion&) { return answer; };
+        form->SmazatClick();
+        QCOMPARE(seams.texts(), QStringList{savedOffline ? askClearUnsent : askClear});
+        QCOMPARE(seams.questions.first().Buttons,
+                 (QStringList{QStringLiteral("OK"), QStringLiteral("Zpět")}));
+        QCOMPARE(form->LabelNeodeslano->isVisible(), savedOffline && answer == 2);
+    }
+    QVERIFY(!QFile::exists(stateFile));
+    QVERIFY(seams.errors.isEmpty());
+}
+
+// Without lists from the server the editor says where they will come from.
+void TestAppForm::missingListsAreExplained_data() {
+    QTest::addColumn<bool>("varieties");
+    QTest::addColumn<bool>("offices");
+    QTest::newRow("first start, nothing") << false << false;
+    QTest::newRow("no offices") << true << false;
+    QTest::newRow("no varieties") << false << true;
+    QTest::newRow("both lists") << true << true;
+}
+
+void TestAppForm::missingListsAreExplained() {
+    QFETCH(bool, varieties);
+    QFETCH(bool, offices);
+    AppFolder folder;
+    writeOfflineRequest(folder);
+    if (varieties)
+        folder.writeTable(QStringLiteral("cenik.dbf"),
+                          {"naz_odru", "naz_dru", "odruda", "druh", "nazevosiva"},
+                          {{"Valach", "oves setý", "00100", "11", "Oves setý Valach"}});
+    if (offices) folder.writeTable(QStringLiteral("zadostad.dbf"), {"adresa", "ico"}, {{"SRS Praha", ""}});
+    Seams seams;
+    auto form = startForm();
+    QVERIFY(form);
+    QCOMPARE(seams.texts(), QStringList{kOfflineCodeLists});
+    QCOMPARE(form->LabelCiselniky->isVisible(), !(varieties && offices));
+    QCOMPARE(
+        form->LabelCiselniky->text(),
+        QStringLiteral("Seznamy odrůd a pracovišť zatím chybí. Doplní se při prvním připojení k serveru."));
+    // Every word of it in sight, below the buttons and the other notice.
+    const QRect notice = form->LabelCiselniky->geometry();
+    QVERIFY(form->centralWidget()->rect().contains(notice));
+    QVERIFY(form->LabelCiselniky->heightForWidth(notice.width()) <= notice.height());
+    QVERIFY(!notice.intersects(form->LabelNeodeslano->geometry()));
 }
 
 void TestAppForm::settingsStoredOnClose_data() {

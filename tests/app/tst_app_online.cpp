@@ -8,6 +8,7 @@
 #include "widgets/ppracuji.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -92,6 +93,8 @@ void TestAppOnline::zapsatSendsAndTakesBackNumbers() {
     QVERIFY(!QFile::exists(folder.path(QStringLiteral("a1.txt"))));
     QCOMPARE(form->ButtonZapsat->isEnabled(), false);
     QCOMPARE(form->ButtonTisk->isEnabled(), true);
+    QVERIFY(!form->LabelNeodeslano->isVisible()); // the server has it
+    QVERIFY(!QFile::exists(folder.dataPath(QStringLiteral("zadost.stav"))));
 
     const QList<QVariantList> rows =
         db.rows(QStringLiteral("select id, id_trivan, PARTIECELA, MNOZSTVI, MORIDLOTXT, STREDISKO from "
@@ -149,6 +152,13 @@ void TestAppOnline::failedSendingStillPrints() {
     QCOMPARE(form->ButtonTisk->isEnabled(), true);
     QCOMPARE(form->ButtonStitek->isEnabled(), true);
     QCOMPARE(text(*form, "id_trivan"), QStringLiteral("998877553300000041"));
+    // Saved, and not on the server: shown, and said before "Smazat" drops it.
+    QVERIFY(form->LabelNeodeslano->isVisible());
+    seams.questions.clear();
+    seams.boxAnswer = [](const TMsgBoxQuestion&) { return 2; };
+    form->SmazatClick();
+    QCOMPARE(seams.questions.size(), 1);
+    QVERIFY(seams.questions.first().Text.startsWith(QStringLiteral("Tato žádost nebyla odeslána na server")));
 }
 
 void TestAppOnline::unreadableRequestTableStillLogsTheWorkstation() {

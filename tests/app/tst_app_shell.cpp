@@ -1,37 +1,32 @@
 // The shell around the request editor: the splash during start-up, the help menu with its
-// documents and About box, and the search window that a click on the variety grid's title opens.
+// documents and About box, the search window that a click on the variety grid's title opens, and
+// Qt's own texts in Czech.
 #include "AppFixture.h"
 
 #include "splash/StartDialogSem.h"
 #include "tablestore/DsMemTable.h"
 #include "tablestore/search/SearchForm2.h"
 #include "widgets/DataSetTableModel.h"
+#include "widgets/DocumentOpen.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTranslator>
 #include <QtTest>
+#include <optional>
 
 using namespace kvor;
 using namespace kvor::testing;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Receives the documents the program hands to the desktop.
-class DesktopSpy : public QObject {
-    Q_OBJECT
-public:
-    DesktopSpy() { QDesktopServices::setUrlHandler(u"file"_s, this, "open"); }
-    ~DesktopSpy() override { QDesktopServices::unsetUrlHandler(u"file"_s); }
-    QStringList opened;
-public slots:
-    void open(const QUrl& url) { opened << url.toLocalFile(); }
-};
 
 // A program folder without a reachable server whose request was saved before.
 void writeOfflineRequest(const AppFolder& folder) {
@@ -51,6 +46,35 @@ void writeVarieties(const AppFolder& folder) {
                        {"Hrabě", "ječmen jarní", "00300", "13", "Ječmen jarní Hrabě"}});
 }
 
+// The desktop's opener for the time of a scope: a stand-in xdg-open alone on the search path,
+// which notes the file it was given and answers with the exit code of xdg-open (0 opened, 3 no
+// application for the file). Without an exit code there is no opener at all.
+class StandInOpener {
+public:
+    explicit StandInOpener(std::optional<int> exitCode) : m_path(qgetenv("PATH")) {
+        if (exitCode) {
+            QFile script(m_dir.filePath(u"xdg-open"_s));
+            if (script.open(QIODevice::WriteOnly))
+                script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\nexit %2\n")
+                                 .arg(given(), QString::number(*exitCode))
+                                 .toUtf8());
+            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        }
+        qputenv("PATH", QFile::encodeName(m_dir.path()));
+    }
+    ~StandInOpener() { qputenv("PATH", m_path); }
+    QString given() const { return m_dir.filePath(u"given.txt"_s); }
+    QStringList opened() const {
+        QFile f(given());
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+};
+
 QStringList lines(const QListWidget* list) {
     QStringList texts;
     for (int i = 0; i < list->count(); ++i)
@@ -69,6 +93,8 @@ private slots:
     void aboutBox();
     void titleClickSearches_data();
     void titleClickSearches();
+    void qtTextsInCzech_data();
+    void qtTextsInCzech();
 };
 
 void TestAppShell::splashDuringStartup() {
@@ -104,16 +130,28 @@ void TestAppShell::helpMenu_data() {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("document");
     QTest::addColumn<bool>("present");
-    QTest::newRow("Popis programu") << u"Popisprogramu1"_s << u"zadosti.pdf"_s << true;
-    QTest::newRow("Poslední změny") << u"Posledni1"_s << u"popis.txt"_s << true;
-    QTest::newRow("Licenční ujednání") << u"Licence1"_s << u"licence.txt"_s << true;
-    QTest::newRow("missing document") << u"Licence1"_s << u"licence.txt"_s << false;
+    QTest::addColumn<std::optional<int>>("opener"); // the exit code of the desktop's opener
+    QTest::addColumn<QString>("told");              // empty: nothing is said
+    QTest::newRow("Popis programu") << u"Popisprogramu1"_s << u"zadosti.pdf"_s << true << std::optional(0)
+                                    << QString();
+    QTest::newRow("Poslední změny") << u"Posledni1"_s << u"popis.txt"_s << true << std::optional(0)
+                                    << QString();
+    QTest::newRow("Licenční ujednání")
+        << u"Licence1"_s << u"licence.txt"_s << true << std::optional(0) << QString();
+    QTest::newRow("missing document")
+        << u"Licence1"_s << u"licence.txt"_s << false << std::optional(0) << kDocumentMissingText;
+    QTest::newRow("no viewer for PDF")
+        << u"Popisprogramu1"_s << u"zadosti.pdf"_s << true << std::optional(3) << kDocumentNoViewerText;
+    QTest::newRow("no opener at all")
+        << u"Posledni1"_s << u"popis.txt"_s << true << std::optional<int>() << kDocumentNoViewerText;
 }
 
 void TestAppShell::helpMenu() {
     QFETCH(QString, item);
     QFETCH(QString, document);
     QFETCH(bool, present);
+    QFETCH(std::optional<int>, opener);
+    QFETCH(QString, told);
     AppFolder folder;
     writeOfflineRequest(folder);
     if (present) {
@@ -132,14 +170,21 @@ void TestAppShell::helpMenu() {
         texts << (a->isSeparator() ? u"-"_s : a->text() + (a->isEnabled() ? u""_s : u" (off)"_s));
     QCOMPARE(texts, (QStringList{u"Popis programu"_s, u"Poslední změny"_s, u"-"_s, u"Licenční ujednání"_s,
                                  u"O programu"_s}));
-    // The document goes to the desktop by its name in the program folder; a missing one goes
-    // nowhere and nothing is said.
-    DesktopSpy desktop;
-    const int questions = seams.questions.size();
+    // The document goes to the desktop's opener by its full path in the program folder; what
+    // did not open is told, with the place of the file.
+    const QString path = QFileInfo(folder.path(document)).absoluteFilePath();
+    StandInOpener desktop(opener);
+    seams.questions.clear();
     menuItem(*form, item)->trigger();
-    QCOMPARE(desktop.opened,
-             present ? QStringList{QFileInfo(folder.path(document)).absoluteFilePath()} : QStringList{});
-    QCOMPARE(seams.questions.size(), questions);
+    if (opener) QTRY_COMPARE(desktop.opened(), present ? QStringList{path} : QStringList{});
+    if (told.isEmpty()) {
+        QTest::qWait(300); // an opener's late verdict would arrive now
+        QCOMPARE(seams.texts(), QStringList{});
+    } else {
+        QTRY_COMPARE(seams.texts(), QStringList{told.arg(path)});
+        QCOMPARE(seams.questions.first().Icon, TMsgIcon::Warning);
+        QCOMPARE(seams.questions.first().Buttons, QStringList{u"OK"_s});
+    }
     QVERIFY(seams.errors.isEmpty());
 }
 
@@ -184,10 +229,14 @@ void TestAppShell::titleClickSearches() {
         return form->VarietyModel->data(form->VarietyModel->index(form->VarietyModel->CurrentRow(), 0))
             .toString();
     };
-    QStringList opened, shownAfterTyping, gridWhileOpen;
+    QStringList opened, shownAfterTyping, gridWhileOpen, fieldsOffered;
+    QString fieldChosen;
     seams.dialogAnswer = [&](QDialog& d) {
         auto* search = qobject_cast<TSearchForm2*>(&d);
         if (!search) return int(QDialog::Rejected);
+        for (int i = 0; i < search->cbFields->count(); ++i)
+            fieldsOffered << search->cbFields->itemText(i);
+        fieldChosen = search->cbFields->currentText();
         opened = lines(search->lbfindvalues);
         // Typed key by key; Czech letters arrive as text without a key code of their own.
         for (QChar c : typed)
@@ -202,6 +251,10 @@ void TestAppShell::titleClickSearches() {
     QHeaderView* header = form->VarietyGrid->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionPosition(0) + 20, 5));
     QCOMPARE(seams.dialogs, QStringList{u"kvor::TSearchForm2"_s});
+    // The fields on offer by their captions, the clicked column's chosen.
+    QCOMPARE(fieldsOffered, (QStringList{u"Název odrůdy"_s, u"Název druhu"_s, u"Kód odrůdy"_s, u"Kód druhu"_s,
+                                         u"Název osiva"_s}));
+    QCOMPARE(fieldChosen, form->VarietyModel->headerData(0, Qt::Horizontal).toString());
     QCOMPARE(opened,
              (QStringList{u"Ječmen jarní Hrabě"_s, u"Oves setý Valach"_s, u"Pšenice ozimá Bakara"_s}));
     QCOMPARE(shownAfterTyping, QStringList{u"Pšenice ozimá Bakara"_s});
@@ -209,6 +262,60 @@ void TestAppShell::titleClickSearches() {
     QCOMPARE(form->DsMemTable33->FieldByName(u"NAZEVOSIVA"_s)->AsString(), current);
     QTRY_COMPARE(gridText(), current);
     QVERIFY(seams.errors.isEmpty());
+}
+
+void TestAppShell::qtTextsInCzech_data() {
+    QTest::addColumn<bool>("beside");   // a copy lies beside the program
+    QTest::addColumn<bool>("qtFolder"); // Qt's own translations are searched
+    QTest::addColumn<bool>("czech");
+    QTest::newRow("beside the program first") << true << true << true;
+    QTest::newRow("from Qt's translations") << false << true << true;
+    QTest::newRow("nowhere") << false << false << false;
+}
+
+void TestAppShell::qtTextsInCzech() {
+    QFETCH(bool, beside);
+    QFETCH(bool, qtFolder);
+    QFETCH(bool, czech);
+    const QString qtTranslations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    QVERIFY2(QFile::exists(qtTranslations + u"/qtbase_cs.qm"_s), "qt6-translations-l10n is installed");
+    QTemporaryDir program;
+    if (beside)
+        QVERIFY(QFile::copy(qtTranslations + u"/qtbase_cs.qm"_s, program.filePath(u"qtbase_cs.qm"_s)));
+    QStringList folders{program.path()};
+    if (qtFolder) folders << qtTranslations;
+    const QString loaded = installQtTranslation(folders);
+    const auto uninstall = qScopeGuard([] {
+        for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(t);
+            delete t;
+        }
+    });
+    QCOMPARE(QFileInfo(loaded).absolutePath(),
+             !czech ? QString() : QFileInfo(beside ? program.path() : qtTranslations).absoluteFilePath());
+
+    // A field's context menu and a dialog's standard button, as Qt builds them for the program.
+    AppFolder folder;
+    writeOfflineRequest(folder);
+    Seams seams;
+    auto form = startForm();
+    QVERIFY(form);
+    auto* field = qobject_cast<QLineEdit*>(form->FieldControl(u"CZP"_s));
+    QVERIFY(field);
+    std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+    QStringList items;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator()) items << a->text().remove(u'&').section(u'\t', 0, 0);
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    const QString cancel = box.button(QDialogButtonBox::Cancel)->text().remove(u'&');
+    if (czech) {
+        QVERIFY2(items.contains(u"Kopírovat"_s) && items.contains(u"Vybrat vše"_s),
+                 qPrintable(items.join(u'|')));
+        QCOMPARE(cancel, u"Zrušit"_s);
+    } else {
+        QVERIFY2(items.contains(u"Copy"_s) && items.contains(u"Select All"_s), qPrintable(items.join(u'|')));
+        QCOMPARE(cancel, u"Cancel"_s);
+    }
 }
 
 QTEST_MAIN(TestAppShell)

@@ -8,8 +8,10 @@
 #include "platform/Clock.h"
 #include "platform/DesignFonts.h"
 #include "widgets/DBControls.h"
+#include "widgets/DocumentOpen.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Fonts.h"
+#include "widgets/MessageBox.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -90,6 +92,7 @@ private slots:
     void resultDocument();
     void secondRetrievalReplacesTheFirst();
     void unwritableDocumentIsReportedAndNotOpened();
+    void documentWithoutViewerIsTold();
     void refusedStatementLeavesAnEmptyWindow_data();
     void refusedStatementLeavesAnEmptyWindow();
 
@@ -508,6 +511,25 @@ void TestHistory::unwritableDocumentIsReportedAndNotOpened() {
     QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(QFileInfo(QDir(folder.path()).filePath(u"ulc.pdf"_s)).isDir());
     QVERIFY(w->isVisible());
+}
+
+// A desktop without a PDF viewer (here: without any opener) is told, with the file's place.
+void TestHistory::documentWithoutViewerIsTold() {
+    QTemporaryDir folder, emptyPath;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(emptyPath.path()));
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+    QStringList told;
+    TMsgBoxAnswerScope answer([&](const TMsgBoxQuestion& q) {
+        told << q.Text;
+        return 1;
+    });
+    TOpenWindow w(V::TFhisto1, THistoryCompany::Ico, m_company.FirstWorkstation, folder.path());
+    w.pick(w.rowOf('A'));
+    QTest::mouseClick(w->ButtonZobrazitULC, Qt::LeftButton);
+    const QString file = QDir(folder.path()).filePath(u"ulc.pdf"_s);
+    QVERIFY(QFile::exists(file));
+    QTRY_COMPARE(told, QStringList{kDocumentNoViewerText.arg(file)});
 }
 
 void TestHistory::refusedStatementLeavesAnEmptyWindow_data() {

@@ -11,7 +11,7 @@ fail() { echo "package: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$work/install" >/dev/null
 for file in bin/kvor-pro lib/kvor-pro/kvor lib/kvor-pro/tools/kvor-dbf lib/kvor-pro/tools/kvor-barcode \
-            lib/kvor-pro/Trivan05.ini.example share/applications/kvor-pro.desktop \
+            lib/kvor-pro/Trivan05.ini.example lib/kvor-pro/qtbase_cs.qm share/applications/kvor-pro.desktop \
             share/icons/hicolor/scalable/apps/kvor-pro.svg; do
     [ -e "$work/install/$file" ] || fail "the installed program folder has no $file"
 done
@@ -22,8 +22,11 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libqt6widgets6 libmariadb3 qt6-qpa-plugins fonts-liberation; do
     grep -q "$library" <<<"$depends" || fail "the package does not depend on $library: $depends"
 done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -q "pdf-viewer" <<<"$recommends" || fail "the package recommends no PDF viewer: $recommends"
 listing=$(dpkg-deb -c "$deb")
-for file in ./usr/bin/kvor-pro ./usr/lib/kvor-pro/kvor ./usr/share/applications/kvor-pro.desktop; do
+for file in ./usr/bin/kvor-pro ./usr/lib/kvor-pro/kvor ./usr/lib/kvor-pro/qtbase_cs.qm \
+            ./usr/share/applications/kvor-pro.desktop; do
     grep -q " $file\$" <<<"$listing" || fail "the package lacks $file"
 done
 

@@ -67,6 +67,8 @@ const QString kOfflineSubmission = u"Není připojení k internetu.\rŽádost ne
 const QString kOfflineExport =
     u"Není připojení k internetu.\rŽádost uložena pro odeslání při příštím připojení k internetu."_s;
 const QString kAskClear = u"Opravdu vymazat vše na této žádosti?"_s;
+const QString kAskClearUnsent =
+    u"Tato žádost nebyla odeslána na server: po vymazání už nebude nikde uložena.\r"_s + kAskClear;
 
 // One request field as the user keys it in, and what the request then holds. Keys of a check box
 // are a press of the space bar; of a fixed list, the letters that find the item.
@@ -277,7 +279,7 @@ void TestWholeRoad::road_data() {
     // The user prints twice, as one does when nothing seems to happen.
     QTest::newRow("offline") << false << u"72"_s << u"jarní perla"_s << u"Ječmen jarní Perla"_s << 2
                              << QStringList{kOfflineCodeLists,       kOfflineCodeLists, kOfflineSubmission,
-                                            kOfflineExport,          kOfflineExport,    kAskClear,
+                                            kOfflineExport,          kOfflineExport,    kAskClearUnsent,
                                             TUpdateRun::failedText()};
     QTest::newRow("online again") << true << u"73"_s << u"oves setý radek"_s << u"Oves setý Radek"_s << 1
                                   << online;

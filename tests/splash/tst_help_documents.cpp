@@ -65,6 +65,16 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(f.readAll()).contains(heading));
     }
+    // The list of changes is for clerks: no names of tools, options or files of the developers.
+    void changesSpeakToClerks() {
+        QFile f(kDocs + u"popis.txt"_s);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        static const QRegularExpression developerWords(
+            uR"(kvor-|--\w|\.dbf|\.cpp|\bfiltr|\bSQL\b|\bQt\b|\bCMake|\bctest|\bgit\b)"_s,
+            QRegularExpression::CaseInsensitiveOption);
+        QVERIFY2(!developerWords.match(text).hasMatch(), qPrintable(developerWords.match(text).captured()));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHelpDocuments)

@@ -81,7 +81,7 @@ TSearchForm2::TSearchForm2(TDataSet* dataSet, const QStringList& fieldNames, con
             if (TField* f = dataSet->FindField(name)) m_fields << f;
     }
     for (TField* f : m_fields)
-        cbFields->addItem(f->FieldName(), f->FieldName());
+        cbFields->addItem(f->DisplayLabel(), f->FieldName());
     cbFields->setMaxVisibleItems(std::max(1, int(m_fields.size())));
     int initial = 0;
     for (int i = 0; i < m_fields.size(); ++i)
