@@ -28,6 +28,8 @@ trap 'bash "$root/scripts/vendor-server.sh" stop "$demo/db" "$port" || true' EXI
 bash scripts/vendor-ftp.sh start "$demo/ftp" "$ftp_port"
 trap 'bash "$root/scripts/vendor-ftp.sh" stop "$demo/ftp" || true
       bash "$root/scripts/vendor-server.sh" stop "$demo/db" "$port" || true' EXIT
+# Published builds are signed with the build's development key, the one the demo program trusts.
+export KVOR_UPDATE_KEY=${KVOR_UPDATE_KEY:-$build/update-key/update-key.pem}
 bash scripts/vendor-ftp.sh publish "$demo/ftp" "$(date -r "$demo/kvor/kvor" '+%Y-%m-%d %H:%M:%S')"
 ico=12345678
 bash scripts/vendor-server.sh workstation "$demo/db" "$ico" "$(id -un)" "$(uname -n)"

@@ -7,8 +7,17 @@
 #                                            (see vendor_ftpd.py)
 #   vendor-ftp.sh stop DIR [PORT]            ends the server of DIR
 #   vendor-ftp.sh publish DIR STAMP [FILE]   publishes a build: the version file with the release
-#                                            stamp STAMP ("yyyy-mm-dd hh:nn:ss") and the installer
-#                                            FILE (without one, a stand-in installer script)
+#                                            stamp STAMP ("yyyy-mm-dd hh:nn:ss"), the installer
+#                                            FILE (without one, a stand-in installer script) and
+#                                            its signature setupkvr.sig
+#   vendor-ftp.sh keygen KEYDIR              makes a signing key: KEYDIR/update-key.pem (private,
+#                                            readable by its owner only) and KEYDIR/update-key.pub.pem
+#                                            (the public key that a build of the program trusts)
+#   vendor-ftp.sh sign FILE                  writes FILE's signature beside it as setupkvr.sig
+#
+# Signing (publish, sign) uses the private key named by KVOR_UPDATE_KEY: an Ed25519 signature of the
+# installer's bytes, 64 bytes raw. The program runs an installer only when one of the public keys it
+# was built with verifies it.
 #
 # The account is the program's default one: user "pelmar", password "730518kpw", start folder
 # DIR/home; the published files lie in its folder pelmar/trivan05. Every command the server receives
@@ -105,8 +114,36 @@ stop() {
     rm -f "$dir/ftpd.pid"
 }
 
+keygen() {
+    local dir=$1
+    [ -e "$dir/update-key.pem" ] && die "$dir/update-key.pem exists already; a key is never overwritten"
+    mkdir -p "$dir"
+    (umask 077 && openssl genpkey -algorithm ed25519 -out "$dir/update-key.pem") ||
+        die "openssl could not make an Ed25519 key"
+    openssl pkey -in "$dir/update-key.pem" -pubout -out "$dir/update-key.pub.pem" ||
+        die "openssl could not write the public key"
+    echo "vendor-ftp: signing key $dir/update-key.pem, public key $dir/update-key.pub.pem"
+}
+
+signing_key() {
+    [ -n "${KVOR_UPDATE_KEY:-}" ] || die "KVOR_UPDATE_KEY must name the private signing key (see keygen)"
+    [ -r "$KVOR_UPDATE_KEY" ] || die "cannot read the signing key $KVOR_UPDATE_KEY"
+    echo "$KVOR_UPDATE_KEY"
+}
+
+# sign FILE [SIGNATURE]: the detached signature of FILE, by default setupkvr.sig beside it.
+sign() {
+    local file=$1 signature=${2:-$(dirname "$1")/setupkvr.sig} key
+    key=$(signing_key)
+    [ -f "$file" ] || die "no such file: $file"
+    openssl pkeyutl -sign -rawin -inkey "$key" -in "$file" -out "$signature.new" ||
+        die "openssl could not sign $file"
+    mv -f "$signature.new" "$signature"
+}
+
 publish() {
     local dir=$1 stamp=$2 installer=${3:-}
+    signing_key >/dev/null
     [[ $stamp =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}\ [0-9]{2}:[0-9]{2}:[0-9]{2}$ ]] ||
         die "the stamp must read yyyy-mm-dd hh:nn:ss: $stamp"
     local target=$dir/home/pelmar/trivan05
@@ -123,14 +160,18 @@ for argument in "$@"; do printf ' [%s]' "$argument" >>installer.log; done
 echo >>installer.log
 SH
     fi
+    # The signature goes out with the installer, before the version file announces the build.
+    sign "$target/.setupkvr.exe.new" "$target/.setupkvr.sig"
     mv -f "$target/.setupkvr.exe.new" "$target/setupkvr.exe"
+    mv -f "$target/.setupkvr.sig" "$target/setupkvr.sig"
     # Only the second line counts: its third TAB-separated field begins with the release stamp.
     printf 'soubor\tprogram\tvydano\r\nsetupkvr.exe\tKvor Pro\t%s\r\n' "$stamp" >"$target/.setupkvr.ver.new"
     mv -f "$target/.setupkvr.ver.new" "$target/setupkvr.ver"
     echo "vendor-ftp: published a build of $stamp in $target"
 }
 
-[ $# -ge 2 ] || die "usage: vendor-ftp.sh start DIR PORT [tls] [faults] | stop DIR [PORT] | publish DIR STAMP [FILE]"
+usage="vendor-ftp.sh start DIR PORT [tls] [faults] | stop DIR [PORT] | publish DIR STAMP [FILE] | keygen KEYDIR | sign FILE"
+[ $# -ge 1 ] || die "usage: $usage"
 command=$1
 shift
 case $command in
@@ -138,7 +179,18 @@ start)
     [ $# -ge 2 ] || die "usage: vendor-ftp.sh start DIR PORT [tls] [faults]"
     start "$@"
     ;;
-stop) stop "$1" ;;
+stop)
+    [ $# -ge 1 ] || die "usage: $usage"
+    stop "$1"
+    ;;
+keygen)
+    [ $# -eq 1 ] || die "usage: vendor-ftp.sh keygen KEYDIR"
+    keygen "$1"
+    ;;
+sign)
+    [ $# -eq 1 ] || die "usage: vendor-ftp.sh sign FILE"
+    sign "$1"
+    ;;
 publish)
     [ $# -ge 2 ] && [ $# -le 3 ] || die "usage: vendor-ftp.sh publish DIR STAMP [FILE]"
     publish "$@"

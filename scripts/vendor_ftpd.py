@@ -14,8 +14,11 @@ FOLDER/fault, one line "MODE [BYTES [FILE]]":
     stall BYTES   sends that much of the file, then keeps both connections open and stays silent
     cut BYTES     sends that much of the file, then closes the data connection (426)
     slow RATE     sends the file at RATE bytes a second, in bursts about a second apart
+    endless       sends the file without end: its bytes again and again (or blanks, when empty)
+    nosize        answers every SIZE with 550, as servers that keep sizes to themselves do
 The file is setupkvr.exe unless FILE names another; other files are sent as usual. Without the
-fault file, or with any other line, the server behaves.
+fault file, or with any other line, the server behaves. (BYTES is a number even where the mode does
+not use it: "endless 0 setupkvr.ver".)
 """
 import logging
 import os
@@ -27,6 +30,16 @@ from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
 
 INSTALLER = 'setupkvr.exe'
+
+
+class Endless:
+    """A producer that never runs dry."""
+
+    def __init__(self, content):
+        self.chunk = (content or b' ') * max(1, 65536 // max(1, len(content)))
+
+    def more(self):
+        return self.chunk
 
 
 def main():
@@ -143,7 +156,17 @@ def main():
 
         def ftp_RETR(self, file):
             self.retrieving = os.path.basename(file)
+            if self.fault[0] == 'endless' and self.retrieving == self.fault[2]:
+                with open(file, 'rb') as f:
+                    self.push_dtp_data(Endless(f.read()), isproducer=True, cmd='RETR')
+                return file
             return super().ftp_RETR(file)
+
+        def ftp_SIZE(self, path):
+            if self.fault[0] == 'nosize':
+                self.respond('550 SIZE not allowed.')
+                return
+            return super().ftp_SIZE(path)
 
     if certfile:
         Handler.certfile = certfile

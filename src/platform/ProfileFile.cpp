@@ -363,4 +363,9 @@ QStringList TIniFile::ReadSections() const {
     return sections;
 }
 
+QString systemSettingsFile() {
+    const QString chosen = qEnvironmentVariable("KVOR_SYSTEM_SETTINGS");
+    return chosen.isEmpty() ? QStringLiteral("/etc/kvor-pro/server.ini") : chosen;
+}
+
 } // namespace kvor

@@ -63,4 +63,9 @@ private:
     QString m_fileName;
 };
 
+// The administrator's settings of an installed copy (section [Server] of the vendor database,
+// section [LogON] of the update check), read beneath the user's own kvor.ini and Trivan05.ini, whose
+// keys win where they are set. KVOR_SYSTEM_SETTINGS names another file (the tests' own).
+QString systemSettingsFile();
+
 } // namespace kvor

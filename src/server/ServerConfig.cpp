@@ -18,8 +18,10 @@ TServerConfig TServerConfig::defaults() {
     return c;
 }
 
-TServerConfig TServerConfig::fromIni(const QString& iniPath) {
-    TServerConfig c = defaults();
+namespace {
+
+// The settings of [Server] that the file sets, over the given ones.
+TServerConfig overlaid(TServerConfig c, const QString& iniPath) {
     const TIniFile ini(iniPath);
     const QString section = QStringLiteral("Server");
     c.Host = ini.ReadString(section, QStringLiteral("Host"), c.Host);
@@ -27,9 +29,15 @@ TServerConfig TServerConfig::fromIni(const QString& iniPath) {
     if (port >= 0 && port <= 65535) c.Port = port;
     c.User = ini.ReadString(section, QStringLiteral("User"), c.User);
     c.Password = ini.ReadString(section, QStringLiteral("Password"), c.Password);
-    c.Ssl = ini.ReadInteger(section, QStringLiteral("SSL"), 0) != 0;
-    c.SslCa = ini.ReadString(section, QStringLiteral("SSLCA"), QString());
+    c.Ssl = ini.ReadInteger(section, QStringLiteral("SSL"), c.Ssl ? 1 : 0) != 0;
+    c.SslCa = ini.ReadString(section, QStringLiteral("SSLCA"), c.SslCa);
     return c;
+}
+
+} // namespace
+
+TServerConfig TServerConfig::fromIni(const QString& iniPath) {
+    return overlaid(overlaid(defaults(), systemSettingsFile()), iniPath);
 }
 
 } // namespace kvor

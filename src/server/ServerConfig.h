@@ -23,8 +23,9 @@ struct TServerConfig {
 
     // The compiled-in host and port with the vendor database's name, user and password.
     static TServerConfig defaults();
-    // The defaults overridden by the section [Server] of the given kvor.ini (Host, Port, User,
-    // Password, SSL=1, SSLCA); a missing file or key keeps the default.
+    // The defaults overridden by the section [Server] of the system-wide settings file and then by
+    // that of the given kvor.ini (Host, Port, User, Password, SSL=1, SSLCA); a missing file or key
+    // keeps what lies beneath.
     static TServerConfig fromIni(const QString& iniPath);
 };
 

@@ -2,7 +2,7 @@
 
 #include "platform/SystemInfo.h"
 
-#include <QSaveFile>
+#include <QIODevice>
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
@@ -94,8 +94,13 @@ struct TFtpClient::Session {
     // During the login transfer the commands after the login each start a step of their own.
     QList<QByteArray> stepCommands;
 
-    // The file being downloaded; data arrives into it and it replaces the old file only when whole.
-    QSaveFile* target = nullptr;
+    // The file being downloaded, what has come of it, and its limits.
+    QIODevice* target = nullptr;
+    qint64 received = 0;
+    TDownloadLimits limits;
+    bool tooLarge = false;
+    bool fileMissing = false;
+    std::optional<Clock::time_point> downloadDeadline;
 
     // Every socket libcurl has open, so that closing can cut them without a goodbye.
     std::mutex socketsMutex;
@@ -105,7 +110,13 @@ struct TFtpClient::Session {
         auto* s = static_cast<Session*>(user);
         const size_t bytes = size * count;
         s->startStep(); // the arrival of data moves the limit on
-        if (!s->target || s->target->write(data, qint64(bytes)) != qint64(bytes)) return 0;
+        if (!s->target) return 0;
+        if (s->received + qint64(bytes) > s->limits.MaxBytes) {
+            s->tooLarge = true; // libcurl ends the transfer on the short count
+            return 0;
+        }
+        if (s->target->write(data, qint64(bytes)) != qint64(bytes)) return 0;
+        s->received += qint64(bytes);
         return bytes;
     }
 
@@ -174,6 +185,9 @@ struct TFtpClient::Session {
             curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L);
             curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
         }
+        // RETR without SIZE before it: the file is as long as the data connection brings, up to the
+        // download's limit.
+        curl_easy_setopt(easy, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
         // PASV and PORT as the vendor's server has always been spoken to.
         curl_easy_setopt(easy, CURLOPT_FTP_USE_EPSV, 0L);
         curl_easy_setopt(easy, CURLOPT_FTP_USE_EPRT, 0L);
@@ -225,16 +239,25 @@ struct TFtpClient::Session {
                 fail(QStringLiteral("ended on request"));
                 break;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            const Clock::time_point now = Clock::now();
+            if (downloadDeadline && now >= *downloadDeadline) {
+                fail(QStringLiteral("the download took longer than %1 ms").arg(limits.MaxMs));
+                break;
+            }
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
             if (left.count() <= 0) {
                 fail(QStringLiteral("no answer within %1 ms").arg(options.StepLimitMs));
                 break;
             }
+            if (downloadDeadline)
+                left = std::min(
+                    left, std::chrono::duration_cast<std::chrono::milliseconds>(*downloadDeadline - now));
             curl_multi_poll(multi, nullptr, 0, int(std::min<long long>(left.count() + 1, 250)), nullptr);
         }
         curl_multi_remove_handle(multi, easy);
         if (done && outcome != CURLE_OK) {
             lastError = QString::fromUtf8(curlError[0] ? curlError : curl_easy_strerror(outcome));
+            fileMissing = outcome == CURLE_REMOTE_FILE_NOT_FOUND;
             return false;
         }
         return done;
@@ -282,28 +305,33 @@ bool TFtpClient::Login(const QStringList& commands) {
     return ok;
 }
 
-bool TFtpClient::Download(const QString& remoteName, const QString& localPath) {
+bool TFtpClient::Download(const QString& remoteName, QIODevice& target, TDownloadLimits limits) {
+    m->fileMissing = false;
     if (m->broken || !m->loggedIn) return false;
-    QSaveFile file(localPath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m->lastError = file.errorString();
-        return false;
-    }
-    m->target = &file;
+    m->target = &target;
+    m->received = 0;
+    m->limits = limits;
+    m->tooLarge = false;
+    m->downloadDeadline = Clock::now() + std::chrono::milliseconds(limits.MaxMs);
     m->url = m->urlOf(remoteName);
     curl_easy_setopt(m->easy, CURLOPT_URL, m->url.constData());
     curl_easy_setopt(m->easy, CURLOPT_NOBODY, 0L);
+    // A server that announces a larger file is refused before its data comes.
+    curl_easy_setopt(m->easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.MaxBytes));
     const bool ok = m->perform();
     m->target = nullptr;
-    if (!ok) {
-        file.cancelWriting();
+    m->downloadDeadline.reset();
+    if (m->tooLarge) {
+        m->lastError = QStringLiteral("%1 is larger than %2 bytes").arg(remoteName).arg(limits.MaxBytes);
+        // The server goes on sending: both connections go, as after a step out of time.
+        m->fail(m->lastError);
         return false;
     }
-    if (!file.commit()) {
-        m->lastError = file.errorString();
-        return false;
-    }
-    return true;
+    return ok;
+}
+
+bool TFtpClient::FileWasMissing() const {
+    return m->fileMissing;
 }
 
 void TFtpClient::Close() {

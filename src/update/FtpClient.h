@@ -3,15 +3,27 @@
 // matter, download files in binary mode through passive or active data connections.
 //
 // Every step must finish within the step limit of its start; while a file arrives, each arrival of
-// data moves the limit on. A step that runs out of time, or that Abort ends, fails and closes both
+// data moves the limit on. A download besides ends at its own total time and size limits, however
+// steadily the data comes. A step that runs out of time, or that Abort ends, fails and closes both
 // connections; later steps then fail at once. The calls block: the update check runs them on a
 // worker thread, and Abort may be called from any thread.
+//
+// The files are fetched with RETR alone: the size the server gives (or refuses to give) for SIZE
+// is never asked, so a server without SIZE serves as well and a false size decides nothing.
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <optional>
 
+class QIODevice;
+
 namespace kvor {
+
+// The most a download may bring and the longest it may take from its start, arrivals or not.
+struct TDownloadLimits {
+    qint64 MaxBytes = 0;
+    int MaxMs = 0;
+};
 
 struct TFtpOptions {
     QString Host;
@@ -38,9 +50,13 @@ public:
     // connection or the login failed.
     bool Login(const QStringList& commands);
 
-    // Downloads the file of that name from the current remote folder to the local path. The local
-    // file is replaced only once the whole file has arrived; a failed download leaves it as it was.
-    bool Download(const QString& remoteName, const QString& localPath);
+    // Downloads the file of that name from the current remote folder into the target, which the
+    // caller keeps or throws away. False when the download failed or passed one of its limits (the
+    // target then holds at most the limit's bytes).
+    bool Download(const QString& remoteName, QIODevice& target, TDownloadLimits limits);
+
+    // Whether the last download failed because the server has no such file.
+    bool FileWasMissing() const;
 
     // Closes both connections at once, without a goodbye to the server (a silent server would make
     // the program wait for its answer). Also done by the destructor.

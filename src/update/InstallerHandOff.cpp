@@ -14,6 +14,10 @@ QString commandLine(const QString& installerName, const QString& drive) {
            QStringLiteral("\\program files\\pelmar\\trivan05\\kvor05\\\"");
 }
 
+bool driveIsUsable(const QString& drive) {
+    return !drive.contains(u'"');
+}
+
 TProgramCall splitCommandLine(const QString& commandLine) {
     QStringList words;
     QString word;

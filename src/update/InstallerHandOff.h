@@ -11,6 +11,10 @@ namespace kvor::handoff {
 // a trailing backslash doubles the separator and a blank is a prefix like any other.
 QString commandLine(const QString& installerName, const QString& drive);
 
+// Whether the drive prefix can go into the command line: a double quote would end the quoted target
+// folder and add arguments of its own (E:" /SILENT), so such a value is never used.
+bool driveIsUsable(const QString& drive);
+
 struct TProgramCall {
     QString Program;
     QStringList Arguments;

@@ -2,9 +2,14 @@
 
 #include "update/VersionStamp.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QScopeGuard>
+#include <QTemporaryFile>
+#include <filesystem>
+#include <system_error>
 
 namespace kvor {
 
@@ -16,27 +21,72 @@ void TUpdateCheck::Abort() {
 }
 
 QChar TUpdateCheck::Run() {
+    m_failure = Failure::None;
     // Whatever happens, both connections close at once when the check ends.
     const auto closeConnections = qScopeGuard([this] { m_ftp.Close(); });
     const QDir local(m_input.LocalFolder);
+    const auto failed = [this](Failure why) {
+        m_failure = why;
+        return kFailed;
+    };
 
     // The outcome of changing into the folder and of choosing binary transfers does not matter: a
     // server that refuses them fails the download that follows.
     if (!m_ftp.Login({QStringLiteral("CWD ") + m_input.RemoteFolder, QStringLiteral("TYPE I")}))
-        return kFailed;
+        return failed(Failure::Connection);
 
+    // The version file replaces the old one only when it came whole and within its limits.
     const QString versionPath = local.filePath(m_input.VersionFileName);
-    if (!m_ftp.Download(m_input.VersionFileName, versionPath)) return kFailed;
+    {
+        QSaveFile file(versionPath);
+        if (!file.open(QIODevice::WriteOnly)) return failed(Failure::Connection);
+        if (!m_ftp.Download(m_input.VersionFileName, file, m_input.VersionFileLimits)) {
+            file.cancelWriting();
+            return failed(Failure::Connection);
+        }
+        if (!file.commit()) return failed(Failure::Connection);
+    }
 
     QFile versionFile(versionPath);
     if (!versionFile.open(QIODevice::ReadOnly))
         throw EUpdateError(QStringLiteral("Nelze číst soubor %1.").arg(m_input.VersionFileName));
-    const QString publishedStamp = stamp::published(versionFile.readAll());
+    // Never more than the download's cap, whatever lies there now.
+    const QString publishedStamp = stamp::published(versionFile.read(m_input.VersionFileLimits.MaxBytes));
     const QString programStamp = stamp::ofFile(m_input.ProgramFile);
     stamp::writeLog(local.filePath(logFileName()), programStamp, publishedStamp);
     if (!stamp::isNewer(publishedStamp, programStamp)) return kCurrent;
+    return fetchInstaller();
+}
 
-    if (!m_ftp.Download(m_input.InstallerName, local.filePath(m_input.InstallerName))) return kFailed;
+QChar TUpdateCheck::fetchInstaller() {
+    const auto failed = [this](Failure why) {
+        m_failure = why;
+        return kFailed;
+    };
+
+    // The signature first: without one, the installer is not worth its download.
+    QBuffer signatureBytes;
+    signatureBytes.open(QIODevice::WriteOnly);
+    if (!m_ftp.Download(m_input.SignatureName, signatureBytes, m_input.SignatureLimits))
+        return failed(m_ftp.FileWasMissing() ? Failure::Signature : Failure::Connection);
+
+    const QDir local(m_input.LocalFolder);
+    QTemporaryFile installer(
+        local.filePath(QStringLiteral(".") + m_input.InstallerName + QStringLiteral(".XXXXXX")));
+    if (!installer.open()) return failed(Failure::Connection);
+    if (!m_ftp.Download(m_input.InstallerName, installer, m_input.InstallerLimits) || !installer.flush())
+        return failed(Failure::Connection);
+    if (!signature::fileVerifies(installer, signatureBytes.data(), m_input.TrustedKeys))
+        return failed(Failure::Signature);
+
+    // Renamed over the old installer in one step, so that no half of either is ever in its place.
+    installer.close();
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(installer.fileName().toStdU16String()),
+                            std::filesystem::path(local.filePath(m_input.InstallerName).toStdU16String()),
+                            error);
+    if (error) return failed(Failure::Connection);
+    installer.setAutoRemove(false);
     return kNewer;
 }
 

@@ -94,6 +94,13 @@ bool TUpdateRun::Execute(int mode) {
     input.LocalFolder = folder;
     input.ProgramFile = sys::programFilePath();
 
+    if (!handoff::driveIsUsable(settings.Drive)) {
+        working->close();
+        m_result = TUpdateCheck::kFailed;
+        m_dotaz.Ask(driveText(), TMsgIcon::Stop, {QStringLiteral("OK")});
+        return false;
+    }
+
     TUpdateCheck check(input);
     QChar result;
     {
@@ -106,7 +113,9 @@ bool TUpdateRun::Execute(int mode) {
     if (result == TUpdateCheck::kNewer) return handOff(settings.Drive);
     // The program is ending: a message about the check would only stand in its way.
     if (check.Aborted()) return false;
-    if (mode == Menu && result == TUpdateCheck::kFailed)
+    if (check.LastFailure() == TUpdateCheck::Failure::Signature)
+        m_dotaz.Ask(signatureText(), TMsgIcon::Stop, {QStringLiteral("OK")});
+    else if (mode == Menu && result == TUpdateCheck::kFailed)
         m_dotaz.Ask(failedText(), TMsgIcon::Stop, {QStringLiteral("OK")});
     if (mode == Menu && result == TUpdateCheck::kCurrent)
         m_dotaz.Ask(currentText(), TMsgIcon::Information, {QStringLiteral("OK")});

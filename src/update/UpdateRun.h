@@ -17,6 +17,13 @@ public:
 
     static QString workingText() { return QStringLiteral("Trivan05 - kontrola nové verze"); }
     static QString failedText() { return QStringLiteral("Chyba připojení."); }
+    static QString signatureText() {
+        return QStringLiteral("Podpis nové verze nesouhlasí, instalace neproběhne.");
+    }
+    static QString driveText() {
+        return QStringLiteral("Hodnota Drive v souboru Trivan05.ini obsahuje uvozovky. "
+                              "Novou verzi nelze instalovat, dokud ji neopravíte.");
+    }
     static QString currentText() { return QStringLiteral("Není nová verze."); }
     static QString installQuestion() {
         return QStringLiteral("Nová verze programu Kvor.\rChcete instalovat?");
@@ -27,7 +34,9 @@ public:
     // The owner is the main window: closing it, or a request to end the program, ends the wait.
     TUpdateRun(TMessageBox& dotaz, QWidget* owner);
 
-    // Runs the check and reports it after the mode. True when the user chose to install: the
+    // Runs the check and reports it after the mode. A signature that does not verify, and a drive
+    // prefix that would break out of the installer's quoted argument (the check then does not
+    // run), are reported in both modes: they do not mend themselves. True when the user chose to install: the
     // installer has been started and the program has to end. A version file without a second line
     // raises EUpdateError after the working window has closed.
     bool Execute(int mode);

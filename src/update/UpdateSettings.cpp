@@ -9,15 +9,22 @@
 namespace kvor {
 
 TUpdateSettings TUpdateSettings::fromIni(const QString& fileName) {
-    const TIniFile ini(fileName);
     const QString logOn = QStringLiteral("LogON");
+    // The administrator's file lies beneath the user's: each key comes from the user's file when set
+    // there, else from the administrator's, else from the defaults.
+    const TIniFile system(systemSettingsFile());
+    const TIniFile ini(fileName);
+    const auto read = [&](const QString& key, const QString& def) {
+        return ini.ReadString(logOn, key, system.ReadString(logOn, key, def));
+    };
     TUpdateSettings s;
-    s.Host = ini.ReadString(logOn, QStringLiteral("_FTP"), QStringLiteral(KVOR_DEFAULT_FTP_HOST));
-    s.User = ini.ReadString(logOn, QStringLiteral("_FTPuser"), QStringLiteral("pelmar"));
-    s.Password = ini.ReadString(logOn, QStringLiteral("_FTPpassword"), QStringLiteral("730518kpw"));
-    s.Port = ini.ReadString(logOn, QStringLiteral("_FTPport"), QStringLiteral("21"));
+    s.Host = read(QStringLiteral("_FTP"), QStringLiteral(KVOR_DEFAULT_FTP_HOST));
+    s.User = read(QStringLiteral("_FTPuser"), QStringLiteral("pelmar"));
+    s.Password = read(QStringLiteral("_FTPpassword"), QStringLiteral("730518kpw"));
+    s.Port = read(QStringLiteral("_FTPport"), QStringLiteral("21"));
     // Only this exact spelling turns passive mode off; "false" or "0" keep it on.
-    s.Passive = ini.ReadString(logOn, QStringLiteral("_FTPpassive"), QStringLiteral("True")) != u"False";
+    s.Passive = read(QStringLiteral("_FTPpassive"), QStringLiteral("True")) != u"False";
+    // Where this user's copy lies is the user's own business.
     s.Drive = ini.ReadString(QStringLiteral("Removable"), QStringLiteral("Drive"), QString());
     return s;
 }

@@ -15,7 +15,8 @@ struct TUpdateSettings {
 
     // The settings file relative to the current folder, which start-up makes the program folder.
     static QString defaultFileName() { return QStringLiteral("..\\Trivan05.ini"); }
-    // A missing file or key gives its default.
+    // A missing file or key gives what the system-wide settings file sets in [LogON], else the
+    // default (Drive only from the user's file).
     static TUpdateSettings fromIni(const QString& fileName = defaultFileName());
 };
 

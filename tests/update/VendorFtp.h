@@ -4,12 +4,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 
 #ifndef KVOR_TEST_FTP_PORT
 #define KVOR_TEST_FTP_PORT 2131
+#endif
+#ifndef KVOR_TEST_UPDATE_KEY
+#define KVOR_TEST_UPDATE_KEY KVOR_BINARY_DIR "/update-key/update-key.pem"
 #endif
 
 namespace kvor::testing {
@@ -27,6 +32,40 @@ public:
         QFile file(path(name));
         QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path(name)));
         file.write(contents);
+    }
+
+    // The private key the build trusts (its development key), and one it does not, made once.
+    static QString signingKey() { return QStringLiteral(KVOR_TEST_UPDATE_KEY); }
+    static QString foreignKey() {
+        static QTemporaryDir dir;
+        const QString key = dir.filePath(QStringLiteral("foreign-key.pem"));
+        if (!QFile::exists(key))
+            QProcess::execute(QStringLiteral("openssl"),
+                              {QStringLiteral("genpkey"), QStringLiteral("-algorithm"),
+                               QStringLiteral("ed25519"), QStringLiteral("-out"), key});
+        return key;
+    }
+
+    // The Ed25519 signature of the bytes by the key, as openssl makes it for the vendor.
+    static QByteArray signature(const QByteArray& bytes, const QString& key = signingKey()) {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("signed")));
+        if (!file.open(QIODevice::WriteOnly)) return {};
+        file.write(bytes);
+        file.close();
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("pkeyutl"), QStringLiteral("-sign"), QStringLiteral("-rawin"),
+                       QStringLiteral("-inkey"), key, QStringLiteral("-in"), file.fileName()});
+        openssl.waitForFinished(30000);
+        const QByteArray out = openssl.readAllStandardOutput();
+        return openssl.exitCode() == 0 && out.size() == 64 ? out : QByteArray();
+    }
+
+    // Publishes the installer with its signature, or takes both away (null contents).
+    static void publishInstaller(const QByteArray& installer, const QString& key = signingKey()) {
+        put(QStringLiteral("setupkvr.exe"), installer);
+        put(QStringLiteral("setupkvr.sig"), installer.isNull() ? QByteArray() : signature(installer, key));
     }
 
     // How the server treats the next connections ("silent", "stall 65536", ...; see

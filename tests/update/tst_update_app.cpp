@@ -31,7 +31,7 @@ void publish(Published what) {
     if (what == Published::SameBuild) version = VendorFtp::versionFile(programStamp);
     if (what == Published::OneLine) version = "setupkvr.exe\tKvor Pro\t2099-01-01 00:00:00\r\n";
     VendorFtp::put(QStringLiteral("setupkvr.ver"), version);
-    VendorFtp::put(QStringLiteral("setupkvr.exe"), standInInstaller());
+    VendorFtp::publishInstaller(standInInstaller());
 }
 
 // The messages of the update run among everything the program asked.

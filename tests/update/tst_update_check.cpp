@@ -3,10 +3,12 @@
 #include "VendorFtp.h"
 #include "platform/Cp1250.h"
 #include "platform/SystemInfo.h"
+#include "update/InstallerSignature.h"
 #include "update/UpdateCheck.h"
 #include "update/VersionStamp.h"
 
 #include <QDateTime>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,6 +65,8 @@ private slots:
     void outcomes_data();
     void outcomes();
     void missingProgramFileCountsAsOlder();
+    void trustedKeys_data();
+    void trustedKeys();
 };
 
 void TestUpdateCheck::outcomes_data() {
@@ -123,7 +127,7 @@ void TestUpdateCheck::outcomes() {
     QFETCH(QByteArray, log);
 
     VendorFtp::put(QStringLiteral("setupkvr.ver"), versionFile);
-    VendorFtp::put(QStringLiteral("setupkvr.exe"), installer);
+    VendorFtp::publishInstaller(installer);
     const VendorFtp server;
     const ProgramFolder folder;
     TUpdateCheck check(inputFor(folder, passiveSetting != u"False", password));
@@ -183,16 +187,17 @@ void TestUpdateCheck::outcomes() {
             QVERIFY2(c.startsWith(portPrefix), qPrintable(c + QStringLiteral(" ") + portPrefix));
     }
     QVERIFY(sawData);
-    // The installer is asked for (its size first, then the file) only after a newer stamp.
-    const bool installerAsked = result == u"A" || (installer.isNull() && result == u"E");
-    QCOMPARE(commands.filter(QStringLiteral(" setupkvr.exe")).isEmpty(), !installerAsked);
-    if (result == u"A") QVERIFY(commands.contains(QStringLiteral("RETR setupkvr.exe")));
+    // The signature, then the installer, are asked for only after a newer stamp, with RETR alone.
+    const bool newer = result == u"A" || (installer.isNull() && result == u"E");
+    QCOMPARE(commands.contains(QStringLiteral("RETR setupkvr.sig")), newer);
+    QCOMPARE(commands.contains(QStringLiteral("RETR setupkvr.exe")), result == u"A");
+    QVERIFY2(commands.filter(QStringLiteral("SIZE")).isEmpty(), qPrintable(commands.join(u'|')));
 }
 
 // Without the program's own file there is no program stamp: any published build counts as newer.
 void TestUpdateCheck::missingProgramFileCountsAsOlder() {
     VendorFtp::put(QStringLiteral("setupkvr.ver"), VendorFtp::versionFile(kProgramStamp));
-    VendorFtp::put(QStringLiteral("setupkvr.exe"), VendorFtp::binaryInstaller());
+    VendorFtp::publishInstaller(VendorFtp::binaryInstaller());
     const ProgramFolder folder;
     TUpdateCheckInput in = inputFor(folder, true, QStringLiteral("730518kpw"));
     in.ProgramFile = folder.file(QStringLiteral("no-such-program"));
@@ -201,6 +206,60 @@ void TestUpdateCheck::missingProgramFileCountsAsOlder() {
     QCOMPARE(folder.read(QStringLiteral("verze.log")),
              cp1250::encode(QStringLiteral("Verze programu: \r\nVerze internet: ") + kProgramStamp +
                             QStringLiteral("\r\n")));
+}
+
+namespace {
+
+QByteArray publicKeyOf(const QString& privateKey) {
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("pkey"), QStringLiteral("-in"), privateKey, QStringLiteral("-pubout")});
+    openssl.waitForFinished(30000);
+    return openssl.readAllStandardOutput();
+}
+
+} // namespace
+
+// Signatures made by openssl for the vendor, checked by the program: the built-in key, a second key
+// beside it while the vendor moves to a new one, and what no trusted key made.
+void TestUpdateCheck::trustedKeys_data() {
+    QTest::addColumn<QString>("signedWith");  // "build", "foreign"
+    QTest::addColumn<QStringList>("trusted"); // "built in", "foreign", "garbage"
+    QTest::addColumn<int>("cut");             // bytes taken off the signature's end
+    QTest::addColumn<bool>("verifies");
+
+    QTest::newRow("built-in key") << "build" << QStringList{"built in"} << 0 << true;
+    QTest::newRow("new key beside the old") << "foreign" << QStringList{"built in", "foreign"} << 0 << true;
+    QTest::newRow("old key beside the new") << "build" << QStringList{"foreign", "built in"} << 0 << true;
+    QTest::newRow("untrusted key") << "foreign" << QStringList{"built in"} << 0 << false;
+    QTest::newRow("unreadable key passed over") << "build" << QStringList{"garbage", "built in"} << 0 << true;
+    QTest::newRow("signature one byte short") << "build" << QStringList{"built in"} << 1 << false;
+    QTest::newRow("no key") << "build" << QStringList{} << 0 << false;
+}
+
+void TestUpdateCheck::trustedKeys() {
+    QFETCH(QString, signedWith);
+    QFETCH(QStringList, trusted);
+    QFETCH(int, cut);
+    QFETCH(bool, verifies);
+
+    const QByteArray installer = VendorFtp::binaryInstaller(5000);
+    QByteArray sig = VendorFtp::signature(installer, signedWith == u"build" ? VendorFtp::signingKey()
+                                                                            : VendorFtp::foreignKey());
+    QCOMPARE(sig.size(), signature::kLength);
+    sig.chop(cut);
+    QList<QByteArray> keys;
+    for (const QString& k : trusted) {
+        if (k == u"built in") keys << signature::builtInKeys();
+        if (k == u"foreign") keys << publicKeyOf(VendorFtp::foreignKey());
+        if (k == u"garbage")
+            keys << QByteArray("-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n");
+    }
+    QCOMPARE(signature::verifies(installer, sig, keys), verifies);
+    // The same bytes with one bit changed verify with nothing.
+    QByteArray tampered = installer;
+    tampered[2500] = char(tampered[2500] ^ 1);
+    QVERIFY(!signature::verifies(tampered, sig, keys));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateCheck)

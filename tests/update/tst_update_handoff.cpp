@@ -1,4 +1,5 @@
-// The installer's command line, the update settings it is made from, and the start of the installer.
+// The installer's command line, the update settings it is made from (the user's Trivan05.ini over
+// the administrator's system-wide file), and the start of the installer.
 #include "StandInInstaller.h"
 #include "update/InstallerHandOff.h"
 #include "update/UpdateSettings.h"
@@ -51,28 +52,49 @@ void TestUpdateHandOff::commandLines() {
 void TestUpdateHandOff::settings_data() {
     QTest::addColumn<QByteArray>("ini");       // null: no settings file
     QTest::addColumn<QStringList>("expected"); // host, port, user, password, passive, drive
+    QTest::addColumn<QByteArray>("system");    // the system-wide file; null: none
 
-    QTest::newRow("no file") << QByteArray()
-                             << QStringList{"127.0.0.1", "21", "pelmar", "730518kpw", "1", ""};
+    QTest::newRow("no file") << QByteArray() << QStringList{"127.0.0.1", "21", "pelmar", "730518kpw", "1", ""}
+                             << QByteArray();
     QTest::newRow("all keys, active")
         << QByteArray("[LogON]\r\n_FTP=ftp.example.cz\r\n_FTPuser=u\r\n_FTPpassword=p\r\n_FTPport=2121\r\n"
                       "_FTPpassive=False\r\n[Removable]\r\nDrive=F:\r\n")
-        << QStringList{"ftp.example.cz", "2121", "u", "p", "0", "F:"};
+        << QStringList{"ftp.example.cz", "2121", "u", "p", "0", "F:"} << QByteArray();
     QTest::newRow("lower-case false stays passive")
         << QByteArray("[LogON]\r\n_FTPpassive=false\r\n")
-        << QStringList{"127.0.0.1", "21", "pelmar", "730518kpw", "1", ""};
+        << QStringList{"127.0.0.1", "21", "pelmar", "730518kpw", "1", ""} << QByteArray();
     QTest::newRow("other value stays passive")
         << QByteArray("[LogON]\r\n_FTPpassive=0\r\n")
-        << QStringList{"127.0.0.1", "21", "pelmar", "730518kpw", "1", ""};
-    QTest::newRow("quoted blank drive") << QByteArray("[Removable]\r\nDrive=\" \"\r\n")
-                                        << QStringList{"127.0.0.1", "21", "pelmar", "730518kpw", "1", " "};
+        << QStringList{"127.0.0.1", "21", "pelmar", "730518kpw", "1", ""} << QByteArray();
+    QTest::newRow("quoted blank drive")
+        << QByteArray("[Removable]\r\nDrive=\" \"\r\n")
+        << QStringList{"127.0.0.1", "21", "pelmar", "730518kpw", "1", " "} << QByteArray();
+    // What the administrator sets lies beneath; the user's keys win, the example file sets none.
+    const QByteArray system = "[LogON]\r\n_FTP=ftp.vendor.cz\r\n_FTPport=2121\r\n_FTPuser=firma\r\n"
+                              "_FTPpassive=False\r\n[Removable]\r\nDrive=F:\r\n";
+    QTest::newRow("system-wide file beneath")
+        << QByteArray("[LogON]\r\n_FTPport=21\r\n")
+        << QStringList{"ftp.vendor.cz", "21", "firma", "730518kpw", "0", ""} << system;
+    QFile example(QStringLiteral(KVOR_SOURCE_DIR "/packaging/Trivan05.ini.example"));
+    QVERIFY(example.open(QIODevice::ReadOnly));
+    QTest::newRow("the package's example over the system-wide file")
+        << example.readAll() << QStringList{"ftp.vendor.cz", "2121", "firma", "730518kpw", "0", ""} << system;
 }
 
 void TestUpdateHandOff::settings() {
     QFETCH(QByteArray, ini);
     QFETCH(QStringList, expected);
+    QFETCH(QByteArray, system);
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("kvor"));
+    // Never the machine's own file.
+    const QString systemFile = dir.filePath(QStringLiteral("server.ini"));
+    qputenv("KVOR_SYSTEM_SETTINGS", systemFile.toLocal8Bit());
+    if (!system.isNull()) {
+        QFile file(systemFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(system);
+    }
     if (!ini.isNull()) {
         QFile file(dir.filePath(QStringLiteral("Trivan05.ini")));
         QVERIFY(file.open(QIODevice::WriteOnly));

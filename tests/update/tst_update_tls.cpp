@@ -29,7 +29,7 @@ void TestUpdateTls::encryptedWhenOffered() {
     QFETCH(bool, passive);
     const QString password = QStringLiteral("730518kpw");
     VendorFtp::put(QStringLiteral("setupkvr.ver"), VendorFtp::versionFile("2099-01-01 00:00:00"));
-    VendorFtp::put(QStringLiteral("setupkvr.exe"), VendorFtp::binaryInstaller());
+    VendorFtp::publishInstaller(VendorFtp::binaryInstaller());
     QTemporaryDir dir;
     QFile program(dir.filePath(QStringLiteral("kvor")));
     QVERIFY(program.open(QIODevice::WriteOnly));

@@ -2,8 +2,11 @@
 // greeting, refusing the login, cutting the download of the version file or of the installer. Each ends with
 // "Chyba připojení." after the real step limit; no piece of a download takes the place of a file of the
 // program folder, verze.log and the settings files stay whole, and the password of the settings appears in no
-// message, no file the program wrote and nothing it logged.
+// message, no file the program wrote and nothing it logged. An installer without its signature, and a drive
+// prefix with a double quote, end with messages of their own, and the installer (a stand-in that would leave
+// a file behind) never runs.
 #include "app/AppFixture.h"
+#include "update/StandInInstaller.h"
 #include "update/UpdateRun.h"
 #include "update/VendorFtp.h"
 
@@ -85,16 +88,27 @@ void TestFaultFtp::checkFails_data() {
     QTest::addColumn<bool>("versionFileCame");
     QTest::addColumn<int>("minMs");            // the check may not give up before this
     QTest::addColumn<QByteArray>("serverSaw"); // in the server's log: the fault happened as meant
+    QTest::addColumn<bool>("signedInstaller");
+    QTest::addColumn<QString>("drive");
+    QTest::addColumn<QString>("message");
 
+    const QString failed = TUpdateRun::failedText();
     // The step limit is the program's own 15 seconds: only silence has to wait it out.
-    QTest::newRow("silent after the greeting")
-        << QByteArray("mute") << QString() << false << 15000 << QByteArray("-> 220 ");
+    QTest::newRow("silent after the greeting") << QByteArray("mute") << QString() << false << 15000
+                                               << QByteArray("-> 220 ") << true << QString() << failed;
     QTest::newRow("login refused") << QByteArray() << u"Heslo-Špatné-4711"_s << false << 0
-                                   << QByteArray("-> 530 ");
-    QTest::newRow("version file cut midway")
-        << QByteArray("cut 30 setupkvr.ver") << QString() << false << 0 << QByteArray("-> 426 ");
-    QTest::newRow("installer cut midway")
-        << QByteArray("cut 65536") << QString() << true << 0 << QByteArray("-> 426 ");
+                                   << QByteArray("-> 530 ") << true << QString() << failed;
+    QTest::newRow("version file cut midway") << QByteArray("cut 30 setupkvr.ver") << QString() << false << 0
+                                             << QByteArray("-> 426 ") << true << QString() << failed;
+    // A stand-in installer three times over: the cut falls inside it.
+    QTest::newRow("installer cut midway") << QByteArray("cut 200") << QString() << true << 0
+                                          << QByteArray("-> 426 ") << true << QString() << failed;
+    QTest::newRow("unsigned installer")
+        << QByteArray() << QString() << true << 0 << QByteArray("RETR setupkvr.sig") << false << QString()
+        << TUpdateRun::signatureText();
+    // The check does not even connect: nothing it could fetch would be installed.
+    QTest::newRow("double quote in Drive") << QByteArray() << QString() << false << 0 << QByteArray() << true
+                                           << u"E:\" /SILENT /LOG=\"x"_s << TUpdateRun::driveText();
 }
 
 void TestFaultFtp::checkFails() {
@@ -103,9 +117,14 @@ void TestFaultFtp::checkFails() {
     QFETCH(bool, versionFileCame);
     QFETCH(int, minMs);
     QFETCH(QByteArray, serverSaw);
+    QFETCH(bool, signedInstaller);
+    QFETCH(QString, drive);
+    QFETCH(QString, message);
 
+    const QByteArray installer = standInInstaller().repeated(3);
     VendorFtp::put(u"setupkvr.ver"_s, VendorFtp::versionFile(kNewStamp));
-    VendorFtp::put(u"setupkvr.exe"_s, VendorFtp::binaryInstaller());
+    VendorFtp::publishInstaller(installer);
+    if (!signedInstaller) VendorFtp::put(u"setupkvr.sig"_s, QByteArray());
     AppFolder folder;
     folder.writeIdentity(kDeadPort);
     // What an earlier check left in the program folder.
@@ -120,6 +139,7 @@ void TestFaultFtp::checkFails() {
     QVERIFY(form);
     QByteArray settings = "[LogON]\r\n_FTP=127.0.0.1\r\n_FTPport=" + VendorFtp::port().toLatin1() + "\r\n";
     if (!password.isEmpty()) settings += "_FTPpassword=" + cp1250::encode(password) + "\r\n";
+    if (!drive.isEmpty()) settings += "[Removable]\r\nDrive=" + cp1250::encode(drive) + "\r\n";
     writeFile(settingsPath, settings);
     const QString usedPassword = password.isEmpty() ? u"730518kpw"_s : password;
     const QMap<QString, QByteArray> before = filesBelow(QFileInfo(settingsPath).path());
@@ -137,13 +157,14 @@ void TestFaultFtp::checkFails() {
 
     // The outcome and its message.
     QVERIFY2(elapsed >= minMs - 300, qPrintable(QString::number(elapsed)));
-    QCOMPARE(seams.texts(), QStringList{TUpdateRun::failedText()});
+    QCOMPARE(seams.texts(), QStringList{message});
     QCOMPARE(seams.questions[0].Icon, TMsgIcon::Stop);
     QVERIFY2(seams.errors.isEmpty(), qPrintable(seams.errors.join(u'\n')));
     QVERIFY(!form->TerminateRequested());
     QVERIFY(form->isVisible());
     QVERIFY(server.sessionsEnded(5000));
     QVERIFY2(server.log().contains(serverSaw), server.log().constData());
+    if (serverSaw.isEmpty()) QVERIFY2(server.commands().isEmpty(), server.log().constData());
 
     // The files: only a whole version file and the log it gives replace the old ones.
     QMap<QString, QByteArray> expected = before;
