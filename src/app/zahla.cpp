@@ -1126,10 +1126,10 @@ void TForm1::newRequestRecord() {
     field("id")->SetAsFloat(double(random.bounded(100000000u)));
     field("ZADOST_O")->SetAsString(QStringLiteral("U"));
     field("PODNIK")->SetAsString(applicantNumber);
-    field("ROK")->SetAsString(QString::number(QDate::currentDate().year()));
+    field("ROK")->SetAsString(QString::number(sys::today().year()));
     field("STREDISKO")->SetAsString(centreCode);
     field("MJ")->SetAsString(QStringLiteral("kg"));
-    field("DATUM")->SetAsDateTime(QDateTime(QDate::currentDate(), QTime()));
+    field("DATUM")->SetAsDateTime(QDateTime(sys::today(), QTime()));
     field("DPODNIK")->SetAsString(defaultApplicantNumber);
 }
 
