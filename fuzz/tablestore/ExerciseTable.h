@@ -5,11 +5,36 @@
 // error; anything else (a crash, a sanitizer report, another exception) is a fault.
 #include "tablestore/DsDbfTable.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QString>
 
 namespace kvor::fuzzing {
+
+// An input may carry a memo file after the table, behind this marker: the table goes to NAME.dbf,
+// the memo file to NAME.dbt and NAME.fpt (whichever the table's family opens). Without the marker
+// there is no memo file.
+inline constexpr char kMemoMarker[] = "\0KVMEMO\0";
+
+inline bool writeTableFiles(const QString& folder, const QString& base, const QByteArray& input) {
+    const QByteArrayView marker(kMemoMarker, sizeof kMemoMarker - 1);
+    const qsizetype at = input.indexOf(marker);
+    const QDir dir(folder);
+    auto put = [&](const QString& name, QByteArrayView bytes) {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               f.write(bytes.data(), bytes.size()) == bytes.size();
+    };
+    for (const char* ext : {".dbt", ".fpt"})
+        QFile::remove(dir.filePath(base + QLatin1String(ext)));
+    if (at < 0) return put(base + QStringLiteral(".dbf"), input);
+    const QByteArrayView memo = QByteArrayView(input).sliced(at + marker.size());
+    return put(base + QStringLiteral(".dbf"), QByteArrayView(input).first(at)) &&
+           put(base + QStringLiteral(".dbt"), memo) && put(base + QStringLiteral(".fpt"), memo);
+}
 
 // Reads every field of the visible records, forwards and then backwards, within a budget of
 // records. Returns how many records were visited forwards.

@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to the table store as a dBase file: opening either refuses the file with
+// Feeds arbitrary bytes to the table store as a dBase file (and a memo file after the marker of
+// writeTableFiles): opening either refuses the file with
 // a database error or shows records whose every field can be read, and the table can then be
 // appended to, edited, deleted from, packed and emptied without a fault.
 #include "ExerciseTable.h"
@@ -21,11 +22,8 @@ const QString& folder() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    {
-        QFile f(QDir(folder()).filePath(QStringLiteral("fuzz.dbf")));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
-        f.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
+    const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    if (!kvor::fuzzing::writeTableFiles(folder(), QStringLiteral("fuzz"), input)) return 0;
     kvor::fuzzing::exerciseTable(folder(), QStringLiteral("fuzz.dbf"));
     return 0;
 }

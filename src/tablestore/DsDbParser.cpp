@@ -815,7 +815,7 @@ int TDsDbParser::FieldIndex(const QString& name) const {
 }
 
 TFieldType TDsDbParser::FieldType(int index) const {
-    return dbfFieldType(m_file->Fields().at(index).Type);
+    return dbfFieldType(m_file->Fields().at(index));
 }
 
 QVariant TDsDbParser::FieldValue(int index) const {

@@ -205,11 +205,42 @@ TFieldType dbfFieldType(char letter) {
     case 'G':
         return ftDBaseOle;
     case 'T':
-        return ftTime;
+        // FoxPro's date and time (both, not a time of day).
+        return ftDateTime;
     case 'Y':
         return ftCurrency;
     default:
         return ftUnknown;
+    }
+}
+
+TFieldType dbfFieldType(const TDbfField& field) {
+    if (field.Type == 'B' && field.FoxPro && field.Length == 8) return ftFloat;
+    return dbfFieldType(field.Type);
+}
+
+QString dbfVersionName(std::uint8_t version) {
+    switch (version) {
+    case 0x02:
+        return QStringLiteral("FoxBASE");
+    case 0x03:
+        return QStringLiteral("dBase III+ (no memo)");
+    case 0x04:
+        return QStringLiteral("dBase 7 (no memo)");
+    case 0x05:
+        return QStringLiteral("dBase 5 (no memo)");
+    case 0x30:
+        return QStringLiteral("Visual FoxPro");
+    case 0x83:
+        return QStringLiteral("dBase III+ with memo (.dbt)");
+    case 0x8B:
+        return QStringLiteral("dBase IV with memo (.dbt)");
+    case 0x8C:
+        return QStringLiteral("dBase 7 with memo (.dbt)");
+    case 0xF5:
+        return QStringLiteral("FoxPro 2 with memo (.fpt)");
+    default:
+        return QString();
     }
 }
 
@@ -310,11 +341,224 @@ QString dbfExistingPath(const QString& path) {
 // ---------------------------------------------------------------------------------------------
 // Field codec
 
+namespace {
+
+// Text of a C field or a memo through the field's character set: cut at the first NUL byte,
+// trailing blanks removed (leading ones stay), as with the code page's tables.
+QString decodeText(const TDbfField& field, const char* p, qsizetype n, CP_TYPE codePage) {
+    qsizetype len = 0;
+    while (len < n && p[len] != '\0')
+        ++len;
+    if (field.Charset) {
+        QString text = field.Charset->decode(QByteArrayView(p, len));
+        qsizetype end = text.size();
+        while (end > 0 && text[end - 1] == u' ')
+            --end;
+        text.truncate(end);
+        return text;
+    }
+    QByteArray bytes(p, len);
+    const std::uint8_t* table = codePageInfo(codePage).ReadTable;
+    for (char& c : bytes)
+        c = char(table[std::uint8_t(c)]);
+    while (!bytes.isEmpty() && bytes.back() == ' ')
+        bytes.chop(1);
+    return cp1250::decode(bytes);
+}
+
+// The plain decimal text of sign, digits and a power of ten: no exponent, no leading zeros, a
+// zero without a sign. At most 400 places either side of the point.
+bool plainDecimal(bool negative, QByteArray digits, int pointAt, QString& out) {
+    if (pointAt < -400 || pointAt > int(digits.size()) + 400) return false;
+    QByteArray text;
+    if (pointAt <= 0) {
+        text = "0." + QByteArray(-pointAt, '0') + digits;
+    } else if (pointAt >= digits.size()) {
+        text = digits + QByteArray(pointAt - digits.size(), '0');
+    } else {
+        text = digits.left(pointAt) + '.' + digits.mid(pointAt);
+    }
+    qsizetype lead = 0;
+    while (lead + 1 < text.size() && text[lead] == '0' && text[lead + 1] != '.')
+        ++lead;
+    text.remove(0, lead);
+    if (text.startsWith('.')) text.prepend('0');
+    const bool zero = std::all_of(text.begin(), text.end(), [](char c) { return c == '0' || c == '.'; });
+    out = QString::fromLatin1((negative && !zero ? "-" : "") + text);
+    return true;
+}
+
+// The digits of the decimal text p[0..n): blanks around it, a sign, digits with at most one
+// point, an optional exponent.
+bool digitsOfText(const char* p, int n, QString& out) {
+    int i = 0;
+    while (i < n && p[i] == ' ')
+        ++i;
+    while (n > i && p[n - 1] == ' ')
+        --n;
+    bool negative = false;
+    if (i < n && (p[i] == '+' || p[i] == '-')) negative = p[i++] == '-';
+    QByteArray digits;
+    int pointAt = -1;
+    for (; i < n; ++i) {
+        if (p[i] >= '0' && p[i] <= '9')
+            digits += p[i];
+        else if (p[i] == '.' && pointAt < 0)
+            pointAt = int(digits.size());
+        else
+            break;
+    }
+    if (digits.isEmpty()) return false;
+    if (pointAt < 0) pointAt = int(digits.size());
+    if (i < n && (p[i] == 'e' || p[i] == 'E')) {
+        int from = i + 1;
+        if (from < n && p[from] == '+') ++from; // from_chars takes a '-' but no '+'
+        int exponent = 0;
+        const std::from_chars_result r = std::from_chars(p + from, p + n, exponent);
+        if (from >= n || r.ec != std::errc() || r.ptr != p + n) return false;
+        if (exponent < -400 || exponent > 400) return false;
+        pointAt += exponent;
+        i = n;
+    }
+    if (i != n) return false;
+    return plainDecimal(negative, digits, pointAt, out);
+}
+
+} // namespace
+
+bool dbfStoredDigits(const TDbfField& field, const char* p, QString& digits) {
+    const int n = field.Length;
+    switch (field.Type) {
+    case 'N':
+    case 'F': {
+        int length = n;
+        if (const char* nul = static_cast<const char*>(std::memchr(p, '\0', size_t(n))))
+            length = int(nul - p);
+        return digitsOfText(p, length, digits);
+    }
+    case 'Y': {
+        if (n < 8) return false;
+        const std::int64_t units =
+            std::int64_t(std::uint64_t(getU32(p)) | (std::uint64_t(getU32(p + 4)) << 32));
+        const bool negative = units < 0;
+        // The magnitude of the most negative count does not fit a signed number.
+        const std::uint64_t magnitude = negative ? 0 - std::uint64_t(units) : std::uint64_t(units);
+        QByteArray text = QByteArray::number(magnitude).rightJustified(5, '0');
+        return plainDecimal(negative, text, int(text.size()) - 4, digits);
+    }
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Memo files
+
+TDbfMemo::TDbfMemo(int fd, const QString& path, Layout layout, std::uint8_t version)
+    : m_fd(fd), m_path(path), m_layout(layout) {
+    if (fd < 0) return;
+    char header[32] = {};
+    if (::pread(fd, header, sizeof header, 0) < 22) return;
+    if (layout == Layout::FoxPro) {
+        // Big-endian, at bytes 6 and 7.
+        m_blockSize = (std::uint32_t(std::uint8_t(header[6])) << 8) | std::uint8_t(header[7]);
+        if (m_blockSize == 0) m_blockSize = 64;
+    } else if (version == 0x8B || version == 0x8C) {
+        // dBase IV keeps its block size at bytes 20 and 21; dBase III blocks are always 512.
+        m_blockSize = getU16(header + 20);
+        if (m_blockSize == 0) m_blockSize = 512;
+    }
+}
+
+void TDbfMemo::Damaged(std::uint64_t block, const QString& why) const {
+    throw EDatabaseError(
+        QStringLiteral("Soubor poznámek %1 je poškozený: blok %2 %3").arg(m_path).arg(block).arg(why),
+        DS_END_OF_BLOB);
+}
+
+QByteArray TDbfMemo::Block(std::uint64_t block) const {
+    if (m_fd < 0)
+        throw EDatabaseError(QStringLiteral("Soubor poznámek %1 chybí").arg(m_path), DS_CANNOT_OPEN_FILE);
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) Damaged(block, QStringLiteral("nelze přečíst"));
+    const std::uint64_t size = std::uint64_t(st.st_size);
+    const std::uint64_t offset = block * m_blockSize;
+    if (block == 0 || offset >= size) Damaged(block, QStringLiteral("leží za koncem souboru"));
+    auto readAt = [&](std::uint64_t at, std::uint64_t length) {
+        QByteArray bytes(qsizetype(length), '\0');
+        std::uint64_t got = 0;
+        while (got < length) {
+            const ssize_t r = ::pread(m_fd, bytes.data() + got, size_t(length - got), off_t(at + got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) Damaged(block, QStringLiteral("nelze přečíst"));
+            got += std::uint64_t(r);
+        }
+        return bytes;
+    };
+    const std::uint64_t rest = size - offset;
+    if (m_layout == Layout::FoxPro) {
+        if (rest < 8) Damaged(block, QStringLiteral("nemá záhlaví"));
+        const QByteArray head = readAt(offset, 8);
+        const std::uint32_t length = (std::uint32_t(std::uint8_t(head[4])) << 24) |
+                                     (std::uint32_t(std::uint8_t(head[5])) << 16) |
+                                     (std::uint32_t(std::uint8_t(head[6])) << 8) | std::uint8_t(head[7]);
+        if (length > rest - 8) Damaged(block, QStringLiteral("je delší než soubor"));
+        return readAt(offset + 8, length);
+    }
+    const QByteArray head = readAt(offset, std::min<std::uint64_t>(rest, 8));
+    if (head.size() == 8 && head.startsWith(QByteArrayView("\xFF\xFF\x08\x00", 4))) {
+        // dBase IV: a block header with the length of the memo, the header's 8 bytes included.
+        const std::uint32_t length = getU32(head.constData() + 4);
+        if (length < 8 || length - 8 > rest - 8) Damaged(block, QStringLiteral("je delší než soubor"));
+        return readAt(offset + 8, length - 8);
+    }
+    // dBase III: the text runs up to the end-of-file marker 0x1A.
+    QByteArray text;
+    for (std::uint64_t at = offset; at < size;) {
+        const QByteArray chunk = readAt(at, std::min<std::uint64_t>(size - at, 4096));
+        const qsizetype end = chunk.indexOf('\x1A');
+        if (end >= 0) return text + chunk.left(end);
+        text += chunk;
+        at += std::uint64_t(chunk.size());
+    }
+    Damaged(block, QStringLiteral("nemá ukončení 0x1A"));
+}
+
+QVariant TDbfMemo::Read(const TDbfField& field, const char* p, CP_TYPE codePage) const {
+    const int n = field.Length;
+    std::uint64_t block = 0;
+    if (n == 4) {
+        // Visual FoxPro: the block number as a little-endian binary number.
+        block = getU32(p);
+    } else {
+        int i = 0;
+        while (i < n && (p[i] == ' ' || p[i] == '\0'))
+            ++i;
+        int end = i;
+        while (end < n && p[end] >= '0' && p[end] <= '9')
+            ++end;
+        for (int j = end; j < n; ++j)
+            if (p[j] != ' ' && p[j] != '\0')
+                throw EDatabaseError(QStringLiteral("Pole %1 neukazuje do souboru poznámek %2: '%3'")
+                                         .arg(fieldLabel(field), m_path, QString::fromLatin1(p, n).trimmed()),
+                                     DS_END_OF_BLOB);
+        if (end > i && std::from_chars(p + i, p + end, block).ec != std::errc())
+            throw EDatabaseError(
+                QStringLiteral("Pole %1 ukazuje za konec souboru poznámek %2").arg(fieldLabel(field), m_path),
+                DS_END_OF_BLOB);
+    }
+    if (block == 0) return QVariant();
+    const QByteArray bytes = Block(block);
+    if (field.Type != 'M') return bytes;
+    return decodeText(field, bytes.constData(), bytes.size(), codePage);
+}
+
 QVariant TDbfFile::decodeField(const TDbfField& field, const char* p, CP_TYPE codePage) {
     const int n = field.Length;
     if (allBytes(p, n, ' ')) return QVariant();
     switch (field.Type) {
     case 'C': {
+        if (field.Charset) return decodeText(field, p, n, codePage);
         // A descriptor's length is one byte, so the field fits a buffer on the stack.
         char bytes[256];
         const std::uint8_t* table = codePageInfo(codePage).ReadTable;
@@ -346,13 +590,26 @@ QVariant TDbfFile::decodeField(const TDbfField& field, const char* p, CP_TYPE co
     case 'F': {
         // Asterisks are what dBase writers put where a number did not fit and what some put for
         // null: either way there is no number to show, and 0 would be a wrong one.
-        if (std::all_of(p, p + n, [](char c) { return c == '*' || c == ' '; })) return QVariant();
+        auto blank = [](const char* from, const char* to) {
+            return std::all_of(from, to, [](char c) { return c == '*' || c == ' '; });
+        };
+        if (blank(p, p + n)) return QVariant();
         // The whole field counts, however wide; text that is no number reads as 0.
+        int length = n;
         double v = 0.0;
-        if (!parseNumber(p, n, v)) v = 0.0;
+        if (!parseNumber(p, n, v)) {
+            v = 0.0;
+            // Some writers left-align a number and end it with a NUL byte: the number is what
+            // stands before it.
+            if (const char* nul = static_cast<const char*>(std::memchr(p, '\0', size_t(n)))) {
+                length = int(nul - p);
+                if (blank(p, nul)) return QVariant();
+                if (!parseNumber(p, length, v)) v = 0.0;
+            }
+        }
         // A whole number beyond what a double holds exactly keeps all its digits.
         if (std::abs(v) >= 9007199254740992.0)
-            if (std::optional<QVariant> exact = wholeNumber(p, n)) return *exact;
+            if (std::optional<QVariant> exact = wholeNumber(p, length)) return *exact;
         return v;
     }
     case 'L':
@@ -405,14 +662,35 @@ QVariant TDbfFile::decodeField(const TDbfField& field, const char* p, CP_TYPE co
         return v;
     }
     case 'Y': {
-        // Currency: a little-endian 64-bit count of ten-thousandths.
+        // Currency: a little-endian 64-bit count of ten-thousandths (dbfStoredDigits gives it
+        // exactly; a double rounds amounts beyond 2^53 ten-thousandths).
         if (n < 8) return QByteArray(p, n);
         std::uint64_t u = std::uint64_t(getU32(p)) | (std::uint64_t(getU32(p + 4)) << 32);
         return double(std::int64_t(u)) / 10000.0;
     }
-    case 'M':
+    case 'T': {
+        // FoxPro's date and time: the Julian day number and the milliseconds since midnight,
+        // both little-endian. Day 0 is an empty value.
+        if (n != 8) return QByteArray(p, n);
+        const std::uint32_t day = getU32(p), ms = getU32(p + 4);
+        if (day == 0) return QVariant();
+        const QDate date = QDate::fromJulianDay(qint64(day));
+        if (!date.isValid() || ms >= std::uint32_t(kMsPerDay)) return QByteArray(p, n);
+        return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)));
+    }
     case 'B':
-    case 'P': {
+        if (field.FoxPro && n == 8) {
+            std::uint64_t u = std::uint64_t(getU32(p)) | (std::uint64_t(getU32(p + 4)) << 32);
+            double v;
+            std::memcpy(&v, &u, sizeof v);
+            return v;
+        }
+        [[fallthrough]];
+    case 'M':
+    case 'P':
+    case 'G': {
+        if (field.Memo) return field.Memo->Read(field, p, codePage);
+        if (field.Type == 'G') return QByteArray(p, n);
         QByteArray text = QByteArray(p, n).trimmed();
         bool ok = false;
         int block = text.toInt(&ok);
@@ -504,8 +782,18 @@ void putU64(char* p, std::uint64_t v) {
     putU32(p + 4, std::uint32_t(v >> 32));
 }
 
-// Text into a C field: Windows-1250 through the code page's table, blanks after it.
-void encodeText(const QString& text, int n, CP_TYPE codePage, char* out) {
+// Text into a C field: Windows-1250 through the code page's table, or the field's character set,
+// blanks after it.
+void encodeText(const TDbfField& field, const QString& text, int n, CP_TYPE codePage, char* out) {
+    if (field.Charset) {
+        const qsizetype written = field.Charset->encodeInto(text, out, n);
+        if (written < 0)
+            throw EDatabaseError(QStringLiteral("Text '%1' nelze zapsat do pole %2 v kódování %3")
+                                     .arg(text, fieldLabel(field), field.Charset->Name()),
+                                 DS_INVALID_FIELD_SIZE);
+        std::memset(out + written, ' ', size_t(n - written));
+        return;
+    }
     const qsizetype written = cp1250::encodeInto(text, out, n);
     if (const TCodePageInfo& info = codePageInfo(codePage); !info.KeepsBytes)
         for (qsizetype i = 0; i < written; ++i)
@@ -519,7 +807,7 @@ void TDbfFile::encodeInto(const TDbfField& field, const QVariant& value, CP_TYPE
     const int n = field.Length;
     if (field.Type == 'C' && value.typeId() == QMetaType::QString) {
         // Strings, the values most often written, are read in place rather than copied out.
-        encodeText(*static_cast<const QString*>(value.constData()), n, codePage, out);
+        encodeText(field, *static_cast<const QString*>(value.constData()), n, codePage, out);
         return;
     }
     if (!value.isValid() || value.isNull()) {
@@ -531,7 +819,7 @@ void TDbfFile::encodeInto(const TDbfField& field, const QVariant& value, CP_TYPE
     // A value that the field refuses is refused before any byte of the field changes.
     switch (field.Type) {
     case 'C':
-        encodeText(value.toString(), n, codePage, out);
+        encodeText(field, value.toString(), n, codePage, out);
         return;
     case 'D': {
         QDate d = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
@@ -642,7 +930,38 @@ void TDbfFile::WriteField(char* record, int i, const QVariant& value) const {
 
 void TDbfFile::WriteText(char* record, int i, const QString& text) const {
     const TDbfField& f = m_fields.at(i);
-    encodeText(text, f.Length, m_codePage, record + f.Offset);
+    encodeText(f, text, f.Length, m_codePage, record + f.Offset);
+}
+
+void TDbfFile::WriteDigits(char* record, int i, const QString& text) const {
+    const TDbfField& f = m_fields.at(i);
+    const QByteArray given = text.trimmed().toLatin1();
+    QString digits;
+    if (!digitsOfText(given.constData(), int(given.size()), digits))
+        throw EDatabaseError(QStringLiteral("'%1' není číslo (pole %2)").arg(text, fieldLabel(f)),
+                             DS_INVALID_FIELD_SIZE);
+    // Fewer decimals than the field has are filled up as a written number would be, as far as
+    // the field is wide; more are kept, since readers take the text as it stands and rounding
+    // would lose them. A number too wide without its exponent keeps the exponent.
+    const qsizetype point = digits.indexOf(u'.');
+    const int decimals = point < 0 ? 0 : int(digits.size() - point - 1);
+    const int room = f.Length - int(digits.size()) - (point < 0 ? 1 : 0);
+    if (f.Decimals > decimals && room > 0) {
+        if (point < 0) digits += u'.';
+        digits += QString(std::min(f.Decimals - decimals, room), u'0');
+    }
+    if (digits.size() > f.Length) digits = QString::fromLatin1(given);
+    if (digits.size() > f.Length) refuseNumber(f, digits);
+    char* out = record + f.Offset;
+    std::memset(out, ' ', size_t(f.Length - digits.size()));
+    const QByteArray latin = digits.toLatin1();
+    std::memcpy(out + (f.Length - latin.size()), latin.constData(), size_t(latin.size()));
+}
+
+void TDbfFile::SetCharset(std::shared_ptr<const TDbfCharset> charset) {
+    m_charset = std::move(charset);
+    for (TDbfField& f : m_fields)
+        f.Charset = m_charset.get();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -795,7 +1114,9 @@ int TDbfFile::Open(const QString& givenPath, bool readOnly, bool exclusive, int 
     int offset = 1;
     const char* p = descriptors.constData();
     const int available = int(descriptors.size());
-    for (int pos = 0; pos < available && p[pos] != kTerminator; pos += descriptorSize) {
+    // Some writers end the descriptors with 0x0A instead of 0x0D; a field name never starts with
+    // either.
+    for (int pos = 0; pos < available && p[pos] != kTerminator && p[pos] != '\n'; pos += descriptorSize) {
         // A descriptor that runs past the header length means the header is not what it says.
         if (pos + descriptorSize > available) return fail(DS_INVALID_DATABASE_FILE);
         const char* d = p + pos;
@@ -817,6 +1138,7 @@ int TDbfFile::Open(const QString& givenPath, bool readOnly, bool exclusive, int 
         }
         f.Offset = offset;
         f.LittleEndianInteger = m_family == TDbfFamily::FoxPro;
+        f.FoxPro = m_family == TDbfFamily::FoxPro;
         offset += f.Length;
         m_fields << f;
     }
@@ -846,6 +1168,19 @@ int TDbfFile::Open(const QString& givenPath, bool readOnly, bool exclusive, int 
         }
         m_memoFd = mfd;
     }
+    const bool memoFields = std::any_of(m_fields.begin(), m_fields.end(), [](const TDbfField& f) {
+        return f.Type == 'M' || f.Type == 'P' || f.Type == 'G' ||
+               (f.Type == 'B' && !(f.FoxPro && f.Length == 8));
+    });
+    if (memoFields) {
+        const TDbfMemo::Layout layout = m_family == TDbfFamily::FoxPro ? TDbfMemo::Layout::FoxPro
+                                        : Version() == 0x83            ? TDbfMemo::Layout::dBase3
+                                                                       : TDbfMemo::Layout::dBase4;
+        m_memo = std::make_unique<TDbfMemo>(m_memoFd, QString::fromLocal8Bit(memoNative), layout, Version());
+        for (TDbfField& f : m_fields)
+            if (f.Type == 'M' || f.Type == 'P' || f.Type == 'G' || f.Type == 'B') f.Memo = m_memo.get();
+    }
+    SetCharset(m_charset);
     return DS_OK;
 }
 
@@ -853,6 +1188,7 @@ void TDbfFile::Close() {
     // A caller that must know whether the waiting records reached the file ends bulk mode first.
     (void)EndBulk();
     (void)EndMapped();
+    m_memo.reset();
     if (m_memoFd >= 0) ::close(m_memoFd);
     if (m_fd >= 0) ::close(m_fd);
     m_memoFd = m_fd = -1;

@@ -4,6 +4,7 @@
 // rewrite, delete mark, Zap, Pack). Every operation returns a result code of DsConsts.h; only
 // the dataset (DsDbfTable) turns them into database errors.
 #include "tablestore/DsCP.h"
+#include "tablestore/DsCharset.h"
 #include "tablestore/DsConsts.h"
 #include "tablestore/DsDataSet.h"
 
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kvor {
@@ -25,6 +27,8 @@ QString dbfFamilyName(TDbfFamily family);
 // a version byte the table store does not know.
 bool dbfFamilyOf(std::uint8_t version, std::uint8_t languageDriver, TDbfFamily& family);
 
+class TDbfMemo;
+
 // One field as its descriptor describes it.
 struct TDbfField {
     QString Name;
@@ -35,10 +39,48 @@ struct TDbfField {
     // FoxPro stores I fields as plain little-endian integers; the dBase family inverts the sign
     // bit and stores them big-endian.
     bool LittleEndianInteger = false;
+    // FoxPro's B fields of 8 bytes hold a double; elsewhere B is a binary memo.
+    bool FoxPro = false;
+    // The character set of a C or memo field when its table has one (TDbfFile::SetCharset);
+    // nullptr: the code page's tables and Windows-1250, as the program's own tables are read.
+    const TDbfCharset* Charset = nullptr;
+    // The memo file of a memo field of an open table (missing or not); nullptr elsewhere.
+    const TDbfMemo* Memo = nullptr;
 };
 
 // The field type a dataset shows for a type letter.
 TFieldType dbfFieldType(char letter);
+// The same for a field, whose family may change what its letter means.
+TFieldType dbfFieldType(const TDbfField& field);
+
+// What a version byte says of the file, whatever its language driver byte: "dBase III",
+// "dBase IV with memo", "Visual FoxPro", ...; empty for a version byte not known.
+QString dbfVersionName(std::uint8_t version);
+
+// The number a number field (N, F, Y) holds, as the decimal text of all its digits and no more:
+// blanks, '+', leading zeros and an exponent are gone, nothing is rounded. False when the field
+// holds no such number (blank, asterisks, text that is no number, other letters).
+bool dbfStoredDigits(const TDbfField& field, const char* bytes, QString& digits);
+
+// A memo file beside a table: dBase III and IV (.dbt) or FoxPro (.fpt) blocks.
+class TDbfMemo {
+public:
+    enum class Layout { dBase3, dBase4, FoxPro };
+    // fd < 0: the memo file is missing; reading a memo that is not empty then fails.
+    TDbfMemo(int fd, const QString& path, Layout layout, std::uint8_t version);
+    // The memo a field points at: text (QString) for M fields, bytes for the others, invalid for
+    // an empty pointer. Raises EDatabaseError naming the memo file when it is missing or damaged.
+    QVariant Read(const TDbfField& field, const char* bytes, CP_TYPE codePage) const;
+    const QString& Path() const { return m_path; }
+
+private:
+    QByteArray Block(std::uint64_t block) const;
+    [[noreturn]] void Damaged(std::uint64_t block, const QString& why) const;
+    int m_fd;
+    QString m_path;
+    Layout m_layout;
+    std::uint32_t m_blockSize = 512;
+};
 
 // The descriptors a new table gets for field definitions (hidden ones skipped): DS_OK, or
 // DS_INVALID_FIELD_TYPE, DS_INVALID_FIELD_SIZE, DS_INVALID_PARAMETER (no fields).
@@ -78,6 +120,8 @@ public:
     bool ReadOnly() const { return m_readOnly; }
     bool Exclusive() const { return m_exclusive; }
     bool HasMemoFile() const { return m_memoFd >= 0; }
+    // The file as opened (links resolved).
+    const QString& Path() const { return m_path; }
     std::uint8_t Version() const { return std::uint8_t(m_header[0]); }
     TDbfFamily Family() const { return m_family; }
     std::uint8_t LanguageDriver() const { return std::uint8_t(m_header[29]); }
@@ -90,6 +134,12 @@ public:
 
     CP_TYPE CodePage() const { return m_codePage; }
     void SetCodePage(CP_TYPE codePage) { m_codePage = codePage; }
+    // The character set of the table's text instead of the code page's tables; nullptr goes
+    // back to them.
+    void SetCharset(std::shared_ptr<const TDbfCharset> charset);
+    const TDbfCharset* Charset() const { return m_charset.get(); }
+    // The memo file of a table with memo fields (nullptr for the others).
+    const TDbfMemo* Memo() const { return m_memo.get(); }
 
     // The record cache: one block of consecutive records, filled only on a miss.
     int CacheRecords() const { return m_cacheRecords; }
@@ -136,6 +186,10 @@ public:
     void WriteField(char* record, int i, const QVariant& value) const;
     // Text into C field i, without a QVariant around it.
     void WriteText(char* record, int i, const QString& text) const;
+    // The decimal text of a number into N or F field i with all its digits: padded with zeros to
+    // the field's decimals, never rounded to them. Raises EDatabaseError for text that is no
+    // number or is wider than the field.
+    void WriteDigits(char* record, int i, const QString& text) const;
 
     // The same codec for a descriptor that belongs to no open file (creation checks, tests).
     static QVariant decodeField(const TDbfField& field, const char* bytes, CP_TYPE codePage);
@@ -185,6 +239,8 @@ private:
     std::uint32_t m_recordCount = 0;
     QList<TDbfField> m_fields;
     CP_TYPE m_codePage = ascii_ANSI;
+    std::shared_ptr<const TDbfCharset> m_charset;
+    std::unique_ptr<TDbfMemo> m_memo;
 
     bool m_bulk = false;
     std::vector<char> m_block;        // records waiting in bulk mode, with room for the end marker

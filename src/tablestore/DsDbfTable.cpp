@@ -235,6 +235,16 @@ void TDsDbfTable::SetCodePage(CP_TYPE codePage) {
     Notify(TDataEvent::DataSetChange);
 }
 
+void TDsDbfTable::SetCharset(std::shared_ptr<const TDbfCharset> charset) {
+    if (charset == m_charset) return;
+    m_charset = std::move(charset);
+    if (!m_file) return;
+    CheckBrowseMode();
+    m_file->SetCharset(m_charset);
+    InternalRefresh();
+    Notify(TDataEvent::DataSetChange);
+}
+
 QString TDsDbfTable::TablePath() const {
     return dbfTablePath(m_database ? m_database->DatabaseName() : QString(), m_tableName);
 }
@@ -249,7 +259,7 @@ TFieldDefs TDsDbfTable::DefsFromFile(const TDbfFile& file) const {
     for (const TDbfField& f : file.Fields()) {
         TFieldDef def;
         def.FieldNo = ++number;
-        def.DataType = dbfFieldType(f.Type);
+        def.DataType = dbfFieldType(f);
         def.Name = f.Name;
         auto taken = [&defs](const QString& name) {
             for (const TFieldDef& d : defs)
@@ -328,6 +338,7 @@ void TDsDbfTable::InternalOpen() {
     auto file = std::make_unique<TDbfFile>();
     RaiseIfError(file->Open(TablePath(), m_readOnly, m_exclusive, m_bufferRecords, m_codePage));
     FieldDefs() = DefsFromFile(*file);
+    if (m_charset) file->SetCharset(m_charset);
     m_record = QByteArray(file->RecordLength(), ' ');
     if (m_bulkAtOpen) file->BeginBulk(); // only an exclusive, writable file takes it
     m_bulkAtOpen = false;
@@ -555,6 +566,32 @@ QVariant TDsDbfTable::GetFieldValue(const TField& field) const {
     return m_file->ReadField(m_record.constData(), i);
 }
 
+bool TDsDbfTable::StoredDigits(const TField& field, QString& digits) const {
+    if (!m_file || (!m_hasRecord && State() != TDataSetState::dsInsert)) return false;
+    const int i = field.Def().FieldNo - 1;
+    if (i < 0 || i >= m_file->Fields().size()) return false;
+    const TDbfField& f = m_file->Fields().at(i);
+    return dbfStoredDigits(f, m_record.constData() + f.Offset, digits);
+}
+
+void TDsDbfTable::SetFieldDigits(TField& field, const QString& digits) {
+    const int i = field.Def().FieldNo - 1;
+    if (!m_file || i < 0 || i >= m_file->Fields().size() ||
+        (m_file->Fields().at(i).Type != 'N' && m_file->Fields().at(i).Type != 'F')) {
+        field.SetValue(digits);
+        return;
+    }
+    CheckActive();
+    CheckCanSetField(field);
+    try {
+        m_file->WriteDigits(m_record.data(), i, digits);
+    } catch (const EDatabaseError& e) {
+        throw EDatabaseError::prefixed(Name(), e.message(), e.code());
+    }
+    SetModified(true);
+    Notify(TDataEvent::FieldChange, &field);
+}
+
 bool TDsDbfTable::CanModify() const {
     return !m_readOnly && !(m_file && m_file->ReadOnly());
 }
@@ -571,7 +608,7 @@ public:
             m_targets.push_back({f, i, d.Offset, d.Type == 'C' ? d.Length : 0});
         }
         m_record = QByteArray(file.RecordLength(), ' ');
-        m_keepsBytes = codePageInfo(file.CodePage()).KeepsBytes;
+        m_keepsBytes = codePageInfo(file.CodePage()).KeepsBytes && !file.Charset();
     }
 
     void Append(const QVariant* const* values) override {

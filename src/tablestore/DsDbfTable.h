@@ -79,6 +79,10 @@ public:
     void SetShowDeleted(bool show);
     CP_TYPE CodePage() const { return m_codePage; }
     void SetCodePage(CP_TYPE codePage);
+    // The character set of the table's text in place of the code page's tables (files of other
+    // programs, see dbfCharsetOf); nullptr, the default, keeps them.
+    const TDbfCharset* Charset() const { return m_charset.get(); }
+    void SetCharset(std::shared_ptr<const TDbfCharset> charset);
 
     // The file of the table as it would be opened now.
     QString TablePath() const;
@@ -106,6 +110,12 @@ public:
     // with '*' and '?'; numbers, Booleans and dates by value.
     bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options = 0) override;
     QVariant GetFieldValue(const TField& field) const override;
+    // The number that N, F or Y field holds in the current record as the text of all its digits
+    // (dbfStoredDigits); false when it holds none.
+    bool StoredDigits(const TField& field, QString& digits) const;
+    // Sets an N or F field from the decimal text of a number, keeping every digit of it
+    // (TDbfFile::WriteDigits); other fields take the text as SetValue would.
+    void SetFieldDigits(TField& field, const QString& digits);
     // While the table appends in bulk (right after CreateTable or Zap, held exclusively) and has no
     // insert or post events: an appender that encodes the values straight into the file's record
     // buffer; nullptr otherwise.
@@ -161,6 +171,7 @@ private:
     int m_bufferRecords = 10;
     bool m_showDeleted = false;
     CP_TYPE m_codePage = ascii_ANSI;
+    std::shared_ptr<const TDbfCharset> m_charset;
 
     std::unique_ptr<TDbfFile> m_file;
     std::uint32_t m_recNo = 0; // 0 before the first record, count + 1 after the last

@@ -35,10 +35,18 @@ private slots:
     void filesOpenOrAreRefused() {
         QFETCH(QString, file);
         QVERIFY(m_dir.isValid());
-        const QString copy = m_dir.filePath(QStringLiteral("regress.dbf"));
-        QFile::remove(copy);
-        QVERIFY(QFile::copy(file, copy));
-        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        QFile input(file);
+        QVERIFY(input.open(QIODevice::ReadOnly));
+        QVERIFY(fuzzing::writeTableFiles(m_dir.path(), QStringLiteral("regress"), input.readAll()));
+        // A memo field may fail to read, with an error naming its memo file; nothing else may.
+        auto read = [](const TField* f) {
+            try {
+                (void)f->AsString();
+            } catch (const EDatabaseError& e) {
+                QVERIFY2(isBlobType(f->DataType()) && e.message().contains(QStringLiteral("regress.")),
+                         qPrintable(e.message()));
+            }
+        };
 
         for (bool showDeleted : {false, true}) {
             TDsDatabase db;
@@ -59,10 +67,10 @@ private slots:
             int forward = 0, backward = 0;
             for (t.First(); !t.Eof(); t.Next(), ++forward)
                 for (int i = 0; i < t.FieldCount(); ++i)
-                    (void)t.Fields(i)->AsString();
+                    read(t.Fields(i));
             for (t.Last(); !t.Bof(); t.Prior(), ++backward)
                 for (int i = 0; i < t.FieldCount(); ++i)
-                    (void)t.Fields(i)->AsString();
+                    read(t.Fields(i));
             QCOMPARE(backward, forward);
             QVERIFY(forward <= t.RecordCount());
         }

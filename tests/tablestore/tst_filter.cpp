@@ -345,7 +345,9 @@ void TestFilter::dumpToolFilters() {
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), exitCode);
     if (exitCode != 0) {
-        QCOMPARE(QString::fromUtf8(p.readAllStandardError()).trimmed(), u"Invalid filter expression."_s);
+        // The tool names the file the message is about.
+        QCOMPARE(QString::fromUtf8(p.readAllStandardError()).trimmed(),
+                 m_dir.filePath(u"filtr.dbf"_s) + u": Invalid filter expression."_s);
         QVERIFY(p.readAllStandardOutput().isEmpty());
         return;
     }

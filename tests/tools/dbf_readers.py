@@ -1,15 +1,18 @@
 """kvor-dbf against independent dBase readers and writers.
 
 A table that `kvor-dbf create` writes must read back with the same values in dbfread and in
-GDAL; a table that GDAL writes must read back with the same values in `kvor-dbf dump`.
+GDAL; a table that GDAL writes must read back with the same values in `kvor-dbf dump`; the tables
+of other programs under tests/tablestore/fixtures dump as dbfread and GDAL read them.
 
 Usage: dbf_readers.py PATH-TO-kvor-dbf
 """
 
 import csv
 import datetime
+import decimal
 import io
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -291,6 +294,233 @@ class Failures(unittest.TestCase):
             self.assertIn("KS", proc.stderr)
             # The rows before the refused one are in the table, and nothing was cut.
             self.assertEqual([r["KS"] for r in dbfread.DBF(target)], [12])
+
+
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tablestore", "fixtures")
+
+# Each fixture with the code page that its .cpg file or language driver byte names (what dbfread
+# is told, since it reads no .cpg), whether dbfread and GDAL read it, and whether `create` can
+# make its fields again (N fields wider than 20 it cannot).
+FIXTURE_CASES = [
+    # file, code page, dbfread, gdal, round trip
+    ("co45_d90.dbf", "cp437", True, True, True),
+    ("fylk-val.dbf", "cp437", True, True, True),
+    ("world.dbf", "cp1252", True, True, False),
+    ("boundaries.dbf", "cp1250", True, True, True),
+    ("naturalearth_cities.dbf", "latin1", True, True, True),
+    ("rgdal_point.dbf", "cp852", True, True, True),
+    ("goshp_polygon.dbf", "cp1252", True, True, True),
+    ("ncp.dbf", "cp1252", True, True, True),
+    ("nul_numbers.dbf", "cp1250", False, True, True),
+    ("memo3.dbf", "cp1250", True, False, False),
+    ("memo4.dbf", "cp1252", True, False, False),
+    ("vfp.dbf", "cp1252", True, False, False),
+    ("header_lf.dbf", "cp1250", True, True, True),
+    ("ld_cp866.dbf", "cp866", True, True, True),
+    ("ld_cp932.dbf", "cp932", True, True, True),
+]
+
+
+def raw_numbers(path, name):
+    """The text of number field `name` in every live record, straight from the bytes: cut at a NUL,
+    blanks and asterisks taken away."""
+    import struct
+    with open(path, "rb") as f:
+        data = f.read()
+    count, header_length, record_length = struct.unpack_from("<IHH", data, 4)
+    pos, offset = 32, 1
+    while data[pos] not in (0x0D, 0x0A):
+        field = data[pos:pos + 11].split(b"\0")[0].decode("ascii")
+        length = data[pos + 16]
+        if field == name:
+            break
+        offset += length
+        pos += 32
+    texts = []
+    for r in range(count):
+        record = data[header_length + r * record_length:header_length + (r + 1) * record_length]
+        if record[:1] == b"*":
+            continue
+        texts.append(record[offset:offset + length].split(b"\0")[0].strip(b" *").decode("ascii"))
+    return texts
+
+
+def dumped(path, *extra):
+    """The rows of `kvor-dbf dump`, line breaks inside values as they are."""
+    proc = subprocess.run([KVOR_DBF, "dump", path, *extra], capture_output=True, check=True)
+    return list(csv.DictReader(io.StringIO(proc.stdout.decode("utf-8"), newline="")))
+
+
+class FixturesReadAsOthersReadThem(unittest.TestCase):
+    """Tables other programs wrote: every value of `kvor-dbf dump` is the one dbfread and GDAL
+    read, every number has exactly the digits of the file."""
+
+    def check_value(self, field, ours, theirs, where):
+        if field.type == "C":
+            self.assertEqual(ours, theirs or "", where)
+        elif field.type in "NF":
+            if theirs is None:
+                self.assertEqual(ours, "", where)
+            else:
+                self.assertEqual(float(ours), float(theirs), where)
+        elif field.type == "D":
+            self.assertEqual(ours, theirs.isoformat() if theirs else "", where)
+        elif field.type == "L":
+            self.assertEqual(ours, {True: "T", False: "F", None: ""}[theirs], where)
+        elif field.type == "T":
+            self.assertEqual(ours, theirs.isoformat(timespec="milliseconds") if theirs else "", where)
+        elif field.type == "Y":
+            self.assertEqual(decimal.Decimal(ours), theirs, where)
+        elif field.type in "BI":
+            self.assertEqual(float(ours), float(theirs), where)
+        elif field.type == "M":
+            # dBase IV memo lengths count their 8-byte block header; dbfread reads 8 bytes more,
+            # the padding NULs after the memo.
+            self.assertEqual(ours, (theirs or "").rstrip("\0"), where)
+        else:
+            self.fail("%s: no comparison for type %s" % (where, field.type))
+
+    def test_values_agree_with_dbfread(self):
+        for name, codepage, by_dbfread, _, _ in FIXTURE_CASES:
+            if not by_dbfread:
+                continue
+            with self.subTest(fixture=name):
+                path = os.path.join(FIXTURES, name)
+                table = dbfread.DBF(path, encoding=codepage, char_decode_errors="strict")
+                theirs = list(table)
+                ours = dumped(path)
+                self.assertEqual(len(ours), len(theirs))
+                for i, (mine, other) in enumerate(zip(ours, theirs)):
+                    for field in table.fields:
+                        self.check_value(field, mine[field.name], other[field.name],
+                                         "%s record %d field %s" % (name, i + 1, field.name))
+
+    def test_values_agree_with_gdal(self):
+        for name, codepage, _, by_gdal, _ in FIXTURE_CASES:
+            if not by_gdal:
+                continue
+            with self.subTest(fixture=name):
+                path = os.path.join(FIXTURES, name)
+                ours = dumped(path)
+                theirs = ogr_rows(path, codepage.replace("latin1", "ISO-8859-1"))
+                self.assertEqual(len(ours), len(theirs))
+                for mine, other in zip(ours, theirs):
+                    other.pop("", None)  # GDAL ends the rows of a one-field table with a comma
+                    self.assertEqual(set(mine), set(other))
+                    for key in mine:
+                        if mine[key] and other[key] and mine[key][0] in "-0123456789" and \
+                                other[key].replace(".", "", 1).lstrip("-").isdigit():
+                            # GDAL writes a number with the decimals the field declares.
+                            places = len(other[key].partition(".")[2])
+                            # It passes them through a double, which may add digits beyond
+                            # the 17th that the file does not hold.
+                            self.assertEqual(float(round(decimal.Decimal(mine[key]), places)), float(other[key]), key)
+                        elif "/" in other[key]:
+                            self.assertEqual(mine[key], other[key].replace("/", "-"), key)
+                        else:
+                            # GDAL trims text on both sides.
+                            self.assertEqual(mine[key].strip(), other[key].strip(), key)
+
+    def test_numbers_keep_the_digits_of_the_file(self):
+        for name, _, _, _, _ in FIXTURE_CASES:
+            path = os.path.join(FIXTURES, name)
+            table = dbfread.DBF(path, encoding="latin1", load=False)
+            ours = dumped(path)
+            for field in table.fields:
+                if field.type not in "NF":
+                    continue
+                with self.subTest(fixture=name, field=field.name):
+                    raw = raw_numbers(path, field.name)
+                    for mine, text in zip(ours, raw):
+                        if text:
+                            self.assertEqual(decimal.Decimal(mine[field.name]), decimal.Decimal(text))
+                            self.assertNotIn("e", mine[field.name].lower())
+                        else:
+                            self.assertEqual(mine[field.name], "")
+
+    def test_dump_create_round_trip(self):
+        for name, codepage, by_dbfread, _, round_trip in FIXTURE_CASES:
+            if not round_trip:
+                continue
+            with self.subTest(fixture=name), tempfile.TemporaryDirectory() as d:
+                path = os.path.join(FIXTURES, name)
+                specs = []
+                for line in run_tool("info", path).stdout.splitlines()[-int(
+                        run_tool("info", path).stdout.split("fields: ")[1].split()[0]):]:
+                    field, letter, length, decimals = line.split()
+                    letter = "N" if letter == "F" else letter
+                    specs.append("%s:%s:%s:%s" % (field, letter, length, decimals) if letter in "CN"
+                                 else "%s:%s" % (field, letter))
+                source = os.path.join(d, "dump.csv")
+                with open(source, "w", encoding="utf-8") as f:
+                    f.write(run_tool("dump", path).stdout)
+                again = os.path.join(d, "znovu.dbf")
+                run_tool("create", again, "--fields", ",".join(specs), "--csv", source, "--codepage", codepage)
+                # The copy names its code page in a .cpg file, so it dumps the same text and the
+                # same numbers (filled up with zeros to the decimals of their fields).
+                numbers = [s.split(":")[0] for s in specs if s.split(":")[1] == "N"]
+                numeric = lambda r: {k: decimal.Decimal(v) if k in numbers and v else v for k, v in r.items()}
+                self.assertEqual([numeric(r) for r in dumped(again)], [numeric(r) for r in dumped(path)])
+                copy = list(dbfread.DBF(again, encoding=codepage, char_decode_errors="strict"))
+                if by_dbfread:
+                    original = list(dbfread.DBF(path, encoding=codepage))
+                    self.assertEqual([dict(r) for r in copy], [dict(r) for r in original])
+
+    def test_code_page_comes_from_cpg_then_language_driver_then_default(self):
+        cases = [
+            ("naturalearth_cities.dbf", (), "code page: ISO-8859-1 (soubor naturalearth_cities.cpg)"),
+            ("ld_cp866.dbf", (), "code page: IBM866 (jazykový ovladač 0x26)"),
+            ("world.dbf", (), "code page: windows-1252 (jazykový ovladač 0x57)"),
+            ("boundaries.dbf", (), "code page: windows-1250 (výchozí, jazykový ovladač 0x00 nic neurčuje)"),
+            ("world.dbf", ("--codepage", "1250"), "code page: windows-1250 (--codepage)"),
+        ]
+        for name, extra, line in cases:
+            with self.subTest(fixture=name, extra=extra):
+                self.assertIn(line, run_tool("info", os.path.join(FIXTURES, name), *extra).stdout.splitlines())
+        # The override reaches the text: the rgdal file's .cpg says 852, its bytes are Windows-1250.
+        path = os.path.join(FIXTURES, "rgdal_point.dbf")
+        self.assertEqual(dumped(path)[0]["NAZEV"], "St°Ýte× nad Ludinou")
+        self.assertEqual(dumped(path, "--codepage", "cp1250")[0]["NAZEV"], "Střítež nad Ludinou")
+
+    def test_version_is_named_by_the_version_byte(self):
+        for name, family in (("co45_d90.dbf", "dBase III+ (no memo)"), ("memo3.dbf", "dBase III+ with memo (.dbt)"),
+                             ("memo4.dbf", "dBase IV with memo (.dbt)"), ("vfp.dbf", "Visual FoxPro")):
+            with self.subTest(fixture=name):
+                self.assertIn("family: " + family, run_tool("info", os.path.join(FIXTURES, name)).stdout)
+
+    def test_missing_or_damaged_memo_file_is_an_error_naming_it(self):
+        with tempfile.TemporaryDirectory() as d:
+            for base, memo in (("memo3", "memo3.dbt"), ("vfp", "vfp.fpt")):
+                table = os.path.join(d, base + ".dbf")
+                shutil.copy(os.path.join(FIXTURES, base + ".dbf"), table)
+                with self.subTest(memo=memo, case="missing"):
+                    proc = run_tool("dump", table, check=False)
+                    self.assertEqual(proc.returncode, 1)
+                    self.assertIn(memo, proc.stderr)
+                    self.assertIn("chybí", proc.stderr)
+                with open(os.path.join(FIXTURES, memo), "rb") as f:
+                    head = f.read(520)
+                with open(os.path.join(d, memo), "wb") as f:
+                    f.write(head)
+                with self.subTest(memo=memo, case="cut short"):
+                    proc = run_tool("dump", table, check=False)
+                    self.assertEqual(proc.returncode, 1)
+                    self.assertIn(memo, proc.stderr)
+                    self.assertIn("poškozený", proc.stderr)
+                os.remove(os.path.join(d, memo))
+
+    def test_empty_values_of_a_one_field_table_come_back(self):
+        with tempfile.TemporaryDirectory() as d:
+            source = os.path.join(d, "in.csv")
+            with open(source, "w", encoding="utf-8") as f:
+                f.write("KOD\nA\n\"\"\n\"\"\n\"\"\n")
+            first = os.path.join(d, "a.dbf")
+            run_tool("create", first, "--fields", "KOD:C:3", "--csv", source)
+            with open(source, "w", encoding="utf-8") as f:
+                f.write(run_tool("dump", first).stdout)
+            second = os.path.join(d, "b.dbf")
+            run_tool("create", second, "--fields", "KOD:C:3", "--csv", source)
+            self.assertEqual([r["KOD"] for r in dbfread.DBF(second)], ["A", "", "", ""])
 
 
 if __name__ == "__main__":

@@ -6,6 +6,11 @@ QString formatRow(const QStringList& cells) {
     QStringList out;
     out.reserve(cells.size());
     for (const QString& cell : cells) {
+        // An empty value is a pair of quotes: a row of one empty value is then no blank line.
+        if (cell.isEmpty()) {
+            out << QStringLiteral("\"\"");
+            continue;
+        }
         bool quote =
             cell.contains(u',') || cell.contains(u'"') || cell.contains(u'\n') || cell.contains(u'\r');
         if (!quote) {
@@ -49,6 +54,8 @@ QList<QStringList> parse(const QString& text) {
             cellStarted = true;
         } else if (c == u'\r' || c == u'\n') {
             if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+            // A blank line is no row; a row of one empty value is written as "".
+            if (!cellStarted && row.isEmpty()) continue;
             row << cell;
             rows << row;
             row.clear();

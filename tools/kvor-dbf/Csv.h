@@ -13,12 +13,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One line of cells, without the line break.
+// One line of cells, without the line break; an empty cell as "".
 QString formatRow(const QStringList& cells);
 
 // Every row of the text; a line break inside quotes belongs to the cell, "\r\n" ends a row as
-// "\n" does, and a last line without a break is a row too. Raises CsvError for a quote that is
-// never closed.
+// "\n" does, a blank line is no row, and a last line without a break is a row too. Raises CsvError for a
+// quote that is never closed.
 QList<QStringList> parse(const QString& text);
 
 } // namespace kvor::csv

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <memory>
 
@@ -14,10 +15,14 @@ namespace kvor::dbftool {
 
 namespace {
 
-const char* const kUsage = "použití:\n"
-                           "  kvor-dbf info SOUBOR\n"
-                           "  kvor-dbf dump SOUBOR [--filter VÝRAZ [--case-insensitive] [--whole]]\n"
-                           "  kvor-dbf create SOUBOR --fields \"NAZEV:C:20,NC:N:19:4,DAT:D\" [--csv VSTUP]";
+const char* const kUsage =
+    "použití:\n"
+    "  kvor-dbf info SOUBOR [--codepage KÓDOVÁNÍ]\n"
+    "  kvor-dbf dump SOUBOR [--codepage KÓDOVÁNÍ] [--filter VÝRAZ [--case-insensitive] [--whole]]\n"
+    "  kvor-dbf create SOUBOR --fields \"NAZEV:C:20,NC:N:19:4,DAT:D\" [--csv VSTUP] "
+    "[--codepage KÓDOVÁNÍ]\n"
+    "KÓDOVÁNÍ: windows-1252, cp852, IBM437, UTF-8, ...; bez něj podle souboru .cpg,\n"
+    "jinak podle jazykového ovladače v záhlaví, jinak windows-1250";
 
 // A table of the file's folder, opened or created through the table store.
 struct Table {
@@ -34,34 +39,69 @@ struct Table {
     }
 };
 
-std::unique_ptr<Table> openForReading(const QString& file) {
+// The character set of a named code page; raises ToolError naming where the name came from.
+std::shared_ptr<const TDbfCharset> charsetNamed(const QString& name, const QString& from) {
+    if (name.isEmpty()) return nullptr;
+    auto charset = TDbfCharset::byName(name);
+    if (!charset)
+        throw ToolError(QStringLiteral("Kódování '%1' (%2) kvor-dbf nezná; zadejte jiné přes --codepage")
+                            .arg(name, from));
+    return charset;
+}
+
+// The code page of an open table: the one asked for, else what the file's marks name.
+TDbfCharsetChoice charsetChoice(const TDsDbfTable& table, const QString& codePage) {
+    if (!codePage.isEmpty()) {
+        const QString name = dbfCharsetName(codePage);
+        const bool own = name.compare(QLatin1String("windows-1250"), Qt::CaseInsensitive) == 0;
+        return {own ? QString() : name, QStringLiteral("--codepage")};
+    }
+    return dbfCharsetOf(table.File()->Path(), table.File()->LanguageDriver());
+}
+
+std::unique_ptr<Table> openForReading(const QString& file, const QString& codePage,
+                                      TDbfCharsetChoice* used = nullptr) {
     auto table = std::make_unique<Table>(file);
     table->Dbf.SetReadOnly(true);
     table->Dbf.Open();
+    const TDbfCharsetChoice choice = charsetChoice(table->Dbf, codePage);
+    table->Dbf.SetCharset(charsetNamed(choice.Name, choice.Reason));
+    if (used) *used = choice;
     return table;
 }
 
-QString cellOf(const TField& field, const TDbfField& descriptor) {
+QString cellOf(const TDsDbfTable& table, const TField& field, const TDbfField& descriptor) {
+    // Numbers as the file holds them, every digit and no more.
+    if (QString digits; table.StoredDigits(field, digits)) return digits;
     QVariant v = field.Value();
     if (!v.isValid()) return QString();
     switch (descriptor.Type) {
     case 'N':
     case 'F':
+        // Text that is no number: the value it reads as.
         return QString::number(v.toDouble(), 'f', descriptor.Decimals);
     case 'D':
         return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case 'Y':
-        return QString::number(v.toDouble(), 'f', 4);
     case 'O':
-        return QString::number(v.toDouble(), 'g', 17);
+    case 'B':
+        if (v.typeId() == QMetaType::Double)
+            return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+        break;
     case 'L':
         return v.toBool() ? QStringLiteral("T") : QStringLiteral("F");
     case '@':
-        return v.toDateTime().toString(Qt::ISODateWithMs);
+    case 'T':
+        if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().toString(Qt::ISODateWithMs);
+        break;
     default:
-        if (v.typeId() == QMetaType::QByteArray) return cp1250::decode(v.toByteArray());
-        return v.toString();
+        break;
     }
+    if (v.typeId() == QMetaType::QByteArray) {
+        // The contents of binary memos in hexadecimal; other raw bytes as text, as before.
+        if (descriptor.Memo) return QString::fromLatin1(v.toByteArray().toHex());
+        return cp1250::decode(v.toByteArray());
+    }
+    return v.toString();
 }
 
 TFieldDef parseFieldDefinition(const QString& definition) {
@@ -152,11 +192,21 @@ QString readTextFile(const QString& path) {
 
 } // namespace
 
-void info(const QString& file, QTextStream& out) {
-    auto table = openForReading(file);
+QString hexByte(std::uint8_t byte) {
+    return QStringLiteral("0x") + QString::number(byte, 16).rightJustified(2, u'0').toUpper();
+}
+
+void info(const QString& file, QTextStream& out, const QString& codePage) {
+    TDbfCharsetChoice choice;
+    auto table = openForReading(file, codePage, &choice);
     const TDbfFile& f = *table->Dbf.File();
-    out << "version: 0x" << QString::number(f.Version(), 16).rightJustified(2, u'0').toUpper() << '\n';
-    out << "family: " << dbfFamilyName(f.Family()) << '\n';
+    out << "version: " << hexByte(f.Version()) << '\n';
+    // Named by the version byte alone: 0x03 files with a language driver are no dBase IV files.
+    out << "family: " << dbfVersionName(f.Version()) << '\n';
+    out << "language driver: " << hexByte(f.LanguageDriver()) << '\n';
+    out << "code page: " << (choice.Name.isEmpty() ? QStringLiteral("windows-1250") : choice.Name) << " ("
+        << choice.Reason << ")\n";
+    if (f.Memo()) out << "memo file: " << f.Memo()->Path() << (f.HasMemoFile() ? "" : " (chybí)") << '\n';
     out << "records: " << f.RecordCount() << '\n';
     out << "header length: " << f.HeaderLength() << '\n';
     out << "record length: " << f.RecordLength() << '\n';
@@ -166,8 +216,9 @@ void info(const QString& file, QTextStream& out) {
             << field.Decimals << '\n';
 }
 
-void dump(const QString& file, QTextStream& out, const QString& filter, int filterOptions) {
-    auto table = openForReading(file);
+void dump(const QString& file, QTextStream& out, const QString& filter, int filterOptions,
+          const QString& codePage) {
+    auto table = openForReading(file, codePage);
     TDsDbfTable& t = table->Dbf;
     if (!filter.isEmpty()) {
         t.SetFilterOptions(filterOptions);
@@ -181,26 +232,45 @@ void dump(const QString& file, QTextStream& out, const QString& filter, int filt
         cells.clear();
         for (int i = 0; i < t.FieldCount(); ++i) {
             const TField* field = t.Fields(i);
-            cells << cellOf(*field, descriptors.at(field->Def().FieldNo - 1));
+            cells << cellOf(t, *field, descriptors.at(field->Def().FieldNo - 1));
         }
         out << csv::formatRow(cells) << '\n';
     }
 }
 
-int create(const QString& file, const QString& fieldList, const QString& csvText) {
+int create(const QString& file, const QString& fieldList, const QString& csvText, const QString& codePage) {
     TFieldDefs defs;
     for (const QString& definition : fieldList.split(u',', Qt::SkipEmptyParts))
         defs << parseFieldDefinition(definition);
     if (defs.isEmpty()) throw ToolError(QStringLiteral("Chybí definice polí (--fields)"));
 
     QList<QStringList> rows = csv::parse(csvText);
+    const QString charsetName = codePage.isEmpty() ? QString() : dbfCharsetName(codePage);
+    const bool ownCharset =
+        charsetName.isEmpty() || charsetName.compare(QLatin1String("windows-1250"), Qt::CaseInsensitive) == 0;
+    auto charset = ownCharset ? nullptr : charsetNamed(charsetName, QStringLiteral("--codepage"));
     Table table(file);
     TDsDbfTable& t = table.Dbf;
     t.SetFieldDefs(defs);
     t.SetExclusive(true);
     t.CreateTable();
+    // Other readers learn the code page from a .cpg file beside the table; the table itself stays
+    // as the program writes its own.
+    QString cpgPath = t.TablePath();
+    cpgPath.replace(cpgPath.size() - 4, 4, QStringLiteral(".cpg"));
+    cpgPath = dbfExistingPath(cpgPath);
+    if (charset) {
+        QFile cpg(cpgPath);
+        if (!cpg.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            cpg.write(charset->Name().toLatin1()) < 0)
+            throw ToolError(QStringLiteral("Soubor %1 nelze zapsat").arg(cpgPath));
+    } else if (QFile::exists(cpgPath) && !QFile::remove(cpgPath)) {
+        // A .cpg left from an earlier table would name the wrong code page.
+        throw ToolError(QStringLiteral("Soubor %1 nelze smazat").arg(cpgPath));
+    }
     if (rows.isEmpty()) return 0;
 
+    t.SetCharset(charset);
     t.Open();
     const QStringList header = rows.takeFirst();
     QList<TField*> columns;
@@ -213,7 +283,6 @@ int create(const QString& file, const QString& fieldList, const QString& csvText
     int appended = 0, line = 1;
     for (const QStringList& row : rows) {
         ++line;
-        if (row.size() == 1 && row[0].isEmpty()) continue; // a blank line
         if (row.size() != columns.size())
             throw ToolError(QStringLiteral("Řádek %1 má %2 buněk, záhlaví %3")
                                 .arg(line)
@@ -222,6 +291,18 @@ int create(const QString& file, const QString& fieldList, const QString& csvText
         t.Append();
         for (int i = 0; i < columns.size(); ++i) {
             TField* field = columns[i];
+            const TDbfField& descriptor = descriptors.at(field->Def().FieldNo - 1);
+            if ((descriptor.Type == 'N' || descriptor.Type == 'F') && !row[i].trimmed().isEmpty()) {
+                // All the digits of the number, none rounded away to the field's decimals.
+                try {
+                    t.SetFieldDigits(*field, row[i].trimmed());
+                } catch (const EDatabaseError& e) {
+                    throw ToolError(QStringLiteral("Řádek %1, pole %2: %3")
+                                        .arg(line)
+                                        .arg(field->FieldName(), e.message()));
+                }
+                continue;
+            }
             field->SetValue(
                 valueOf(row[i], descriptors.at(field->Def().FieldNo - 1), line, field->FieldName()));
         }
@@ -232,17 +313,39 @@ int create(const QString& file, const QString& fieldList, const QString& csvText
     return appended;
 }
 
+namespace {
+
+// A message with the file it is about, unless it is the usage text or names the file already.
+QString messageAbout(const QString& file, const QString& message) {
+    if (file.isEmpty() || message.startsWith(QLatin1String("použití")) || message.contains(file))
+        return message;
+    return QStringLiteral("%1: %2").arg(file, message);
+}
+
+} // namespace
+
 int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    QString file;
     try {
         if (arguments.size() < 2) throw ToolError(QString::fromUtf8(kUsage));
-        const QString command = arguments[0], file = arguments[1];
-        if (command == u"info" && arguments.size() == 2) {
-            info(file, out);
+        const QString command = arguments[0];
+        file = arguments[1];
+        QString codePage;
+        if (command == u"info") {
+            for (int i = 2; i < arguments.size(); ++i) {
+                if (arguments[i] == u"--codepage" && i + 1 < arguments.size())
+                    codePage = arguments[++i];
+                else
+                    throw ToolError(QString::fromUtf8(kUsage));
+            }
+            info(file, out, codePage);
         } else if (command == u"dump") {
             QString filter;
             int options = 0;
             for (int i = 2; i < arguments.size(); ++i) {
-                if (arguments[i] == u"--filter" && i + 1 < arguments.size())
+                if (arguments[i] == u"--codepage" && i + 1 < arguments.size())
+                    codePage = arguments[++i];
+                else if (arguments[i] == u"--filter" && i + 1 < arguments.size())
                     filter = arguments[++i];
                 else if (arguments[i] == u"--case-insensitive")
                     options |= foCaseInsensitive;
@@ -251,7 +354,7 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
                 else
                     throw ToolError(QString::fromUtf8(kUsage));
             }
-            dump(file, out, filter, options);
+            dump(file, out, filter, options, codePage);
         } else if (command == u"create") {
             QString fields, csvPath;
             bool haveFields = false;
@@ -261,12 +364,14 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
                     haveFields = true;
                 } else if (arguments[i] == u"--csv" && i + 1 < arguments.size()) {
                     csvPath = arguments[++i];
+                } else if (arguments[i] == u"--codepage" && i + 1 < arguments.size()) {
+                    codePage = arguments[++i];
                 } else {
                     throw ToolError(QString::fromUtf8(kUsage));
                 }
             }
             if (!haveFields) throw ToolError(QString::fromUtf8(kUsage));
-            create(file, fields, csvPath.isEmpty() ? QString() : readTextFile(csvPath));
+            create(file, fields, csvPath.isEmpty() ? QString() : readTextFile(csvPath), codePage);
         } else {
             throw ToolError(QString::fromUtf8(kUsage));
         }
@@ -274,10 +379,10 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         return 0;
     } catch (const EDatabaseError& e) {
         out.flush();
-        err << e.message() << '\n';
+        err << messageAbout(file, e.message()) << '\n';
     } catch (const std::exception& e) {
         out.flush();
-        err << QString::fromUtf8(e.what()) << '\n';
+        err << messageAbout(file, QString::fromUtf8(e.what())) << '\n';
     }
     err.flush();
     return 1;
