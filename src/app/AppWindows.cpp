@@ -1,5 +1,6 @@
 #include "app/AppWindows.h"
 
+#include "platform/WindowColormap.h"
 #include "widgets/Fonts.h"
 
 #include <QApplication>
@@ -67,6 +68,7 @@ void setUpApplication() {
     QApplication::setApplicationName(QStringLiteral("Kvor Pro"));
     installFontSubstitutes();
     QApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));
+    sys::useScreenColormapForWindows(qApp);
 }
 
 } // namespace kvor

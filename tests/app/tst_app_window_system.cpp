@@ -250,9 +250,8 @@ void TestAppWindowSystem::nestedDialogsDrawn() {
     }
     QVERIFY(shown);
     QVERIFY2(!nested.isNull(), "the nested window could not be read");
-    // Open fault: a window that lies wholly over both the main window and a dialog of the main
-    // window larger than it is never shown with its content (reproduced with plain Qt widgets).
-    QEXPECT_FAIL("", "a window over a dialog larger than the main window stays black", Continue);
+    // A window lying wholly over the main window and over a dialog wider than the main window was
+    // read back black while the windows used colormaps of their own.
     QVERIFY2(x11::colourCount(nested) > 1,
              qPrintable(QStringLiteral("\"%1\" shows one colour only").arg(nestedTitle)));
 }
