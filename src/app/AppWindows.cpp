@@ -1,5 +1,6 @@
 #include "app/AppWindows.h"
 
+#include "platform/WindowColormap.h"
 #include "widgets/Fonts.h"
 
 #include <QApplication>
@@ -70,6 +71,7 @@ void centerOnScreen(QWidget* window) {
 void setUpApplication() {
     QApplication::setApplicationName(QStringLiteral("Kvor Pro"));
     installWindowFonts();
+    sys::useScreenColormapForWindows(qApp);
 }
 
 QStringList qtTranslationFolders() {

@@ -3,12 +3,14 @@
 #include "report/ReportPaint.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -24,6 +26,22 @@ std::function<int(TReportPreview&)>& modalRunner() {
 }
 
 constexpr int pageMargin = 12; // grey border around the page on the screen, pixels
+constexpr QSize preferredSize(900, 1000);
+// What a window manager's frame may add around the client area: borders of up to 8 pixels and a
+// title bar of up to 40, so that the frame too stays on the screen.
+constexpr int frameBorder = 8;
+constexpr int frameTitle = 40;
+
+// The client area at the preferred size, shrunk to the room the screen has beside its panels, and
+// centred there with its frame.
+QRect geometryOnScreen(const QScreen* screen) {
+    if (!screen) return QRect(QPoint(), preferredSize);
+    const QRect room = screen->availableGeometry();
+    const QSize allowance(2 * frameBorder, frameTitle + frameBorder);
+    QRect frame(QPoint(), preferredSize.boundedTo(room.size() - allowance) + allowance);
+    frame.moveCenter(room.center());
+    return frame.adjusted(frameBorder, frameTitle, -frameBorder, -frameBorder);
+}
 
 const QString reportFilter = QStringLiteral("Uložená sestava (*.kvr);;Všechny soubory (*)");
 const QString pdfFilter = QStringLiteral("Dokument PDF (*.pdf);;Všechny soubory (*)");
@@ -69,7 +87,8 @@ TReportPreview::TReportPreview(TRenderedReport report, QWidget* parent)
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     setWindowTitle(QStringLiteral("Náhled tisku"));
     setModal(true);
-    resize(900, 1000);
+    // A form is taller than many screens: the window fits the screen and the page scrolls.
+    setGeometry(geometryOnScreen(parent ? parent->screen() : QGuiApplication::primaryScreen()));
 
     PrinterSetup = [this](QPrinter& printer) {
         QPrintDialog dialog(&printer, this);

@@ -104,6 +104,39 @@ void TSplashPanel::paintEvent(QPaintEvent* event) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// TSplashStepAside
+
+TSplashStepAside::TSplashStepAside(QWidget* splash) : QObject(splash), m_splash(splash) {
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+TSplashStepAside::~TSplashStepAside() {
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool TSplashStepAside::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Show && type != QEvent::Hide) return false;
+    if (type == QEvent::Show) {
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (!window || !window->isWindow() || !window->isModal() || window == m_splash) return false;
+        if (!m_modals.contains(window)) m_modals << window;
+        if (m_splash && m_splash->isVisible()) m_splash->hide();
+    } else if (m_modals.contains(watched)) {
+        modalGone(watched);
+    }
+    return false;
+}
+
+void TSplashStepAside::modalGone(QObject* window) {
+    m_modals.removeAll(window);
+    m_modals.removeAll(nullptr); // destroyed while shown
+    if (!m_modals.isEmpty() || !m_splash || m_splash->isVisible()) return;
+    m_splash->show();
+    m_splash->repaint();
+}
+
+// ---------------------------------------------------------------------------------------------
 // TStartDialogSem
 
 TStartDialogSem::TStartDialogSem(QObject* owner) : QObject(owner) {
@@ -179,6 +212,7 @@ void TStartDialogSem::Show() {
         window->move(screen->geometry().center() - window->rect().center());
     // 5. Shown and painted at once: the creation work that follows keeps this thread busy.
     window->show();
+    m_stepAside = new TSplashStepAside(window);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     window->repaint();
     // 6.

@@ -3,10 +3,16 @@
 // a subtitle and its version drawn onto it. A small component that its owner configures, shows at
 // the beginning of a long preparation and closes at its end; it can also close itself as soon as
 // the program first waits for the user.
+//
+// The splash stays on top of every other window, so a modal window that the preparation opens (a
+// question, an error) would lie beneath it, unseen, while it waits for an answer. The splash
+// therefore steps aside while any modal window of the program is shown and comes back when the
+// last one has gone.
 #include <QColor>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -46,6 +52,22 @@ protected:
 
 private:
     QImage m_picture;
+};
+
+// Hides the splash window while a modal window of the program is shown; shows it again once none is.
+class TSplashStepAside : public QObject {
+public:
+    explicit TSplashStepAside(QWidget* splash);
+    ~TSplashStepAside() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void modalGone(QObject* window);
+
+    QPointer<QWidget> m_splash;
+    QList<QPointer<QObject>> m_modals; // shown and not yet hidden, as the filter saw them
 };
 
 class TStartDialogSem : public QObject {
@@ -101,6 +123,7 @@ private:
     QPointer<QWidget> m_window;
     QPointer<TSplashPanel> m_panel;
     QPointer<QThread> m_watcher;
+    QPointer<TSplashStepAside> m_stepAside;
 };
 
 } // namespace kvor
