@@ -165,8 +165,10 @@ start)
     } >"$tls/openssl.log" 2>&1 || { cat "$tls/openssl.log" >&2; die "making the server certificate failed"; }
     user_args=()
     [ "$(id -u)" -eq 0 ] && user_args=(--user=root)
+    # Its own temporary folder, as the server's: servers made at the same moment in a shared /tmp
+    # once removed each other's temporary tables.
     "$INSTALL_DB" --no-defaults --datadir="$dir/data" "${user_args[@]}" --auth-root-authentication-method=normal \
-        --skip-test-db >"$dir/install.log" 2>&1 || {
+        --skip-test-db --tmpdir="$dir/tmp" >"$dir/install.log" 2>&1 || {
         cat "$dir/install.log" >&2
         die "mariadb-install-db failed"
     }
