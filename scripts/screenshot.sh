@@ -10,6 +10,7 @@
 #   request-form.png, potato-form-1.png, potato-form-2.png
 #                        the printed request forms of the saved request (kvor-print, pdftoppm)
 #   label-sheet.png      a page of four sample labels of the saved request (kvor-print, pdftoppm)
+#   label-sheet-long.png the same sheet with every text as long as its field allows
 #   history-results.png  the history window TFhisto1, all years: the demo company's requests with
 #                        their results, lot numbers and dates whole
 #   history-no-ulc.png   the history window TFhisto3: the requests still without ULČ
@@ -177,6 +178,51 @@ echo "screenshot: $out/request-form.png $out/potato-form-1.png $out/potato-form-
 "$build/tools/kvor-print/kvor-print" labels "$shots/labels" "$shots/labels.pdf" --count 4 --start 1
 pdftoppm -r 100 -png -singlefile "$shots/labels.pdf" "$out/label-sheet"
 echo "screenshot: $out/label-sheet.png"
+# The same sheet with every text the label prints as long as its field (the company name as long
+# as a lookup may bring it): each text stops at its label's edge and beside the barcode.
+mkdir -p "$shots/labels-long/data"
+cp "$shots/labels/kvor.ini" "$shots/labels-long/"
+cp "$shots/labels/data/zadost.dbf" "$shots/labels/data/zadost2.dbf" "$shots/labels-long/data/"
+python3 - "$shots/labels-long/data/zadost.dbf" "$shots/labels-long/kvor.ini" <<'PY'
+import re, struct, sys
+fields = {
+    "NAZ_DRU": "Pšenice setá ozimá (Triticum aestivum L)", "NAZ_ODRU": "Bohemia Extra Premium Selection 2012 CZE",
+    "OBALY_TXT": "pytle papírové 25 kg", "OBALY2_TXT": "big-bag 1000 kg, PES", "MISTOODBER": "Sklad Kroměříž, hala č.3",
+    "NAV1": "CZ 123456 od 0000000001 do 0000000050, CZ 123457 od 0000000051 do 000009",
+    "NAV2": "CZ 223456 od 0000000101 do 0000000150, CZ 223457 od 0000000151 do 000019",
+    "OSETRENITX": "mořeno, inkrustováno", "MORIDLOTXT": "Celest Trio 060 FS + Vibrance",
+    "CZP": "123456", "ZAHRPARTIE": "NL-2012-0815-0042-AB",
+}
+identity = {
+    "Editnazev_Text": "Zemědělské družstvo Vysočina, osivářský a šlechtitelský podnik",
+    "Editsidlo_Text": "Havlíčkův Brod - Perknov", "Editulice_Text": "Průmyslová zóna Jihlavská 1234",
+    "Editposta_Text": "Havlíčkův Brod 1", "EditICO_Text": "1234567890",
+}
+with open(sys.argv[1], "r+b") as f:
+    head = f.read(32)
+    header_len = struct.unpack("<H", head[8:10])[0]
+    offset = 1
+    while True:
+        d = f.read(32)
+        if not d or d[0] == 0x0D:
+            break
+        name, length = d[:11].split(b"\0")[0].decode(), d[16]
+        if name in fields:
+            here = f.tell()
+            f.seek(header_len + offset)
+            f.write(fields[name].encode("cp1250")[:length].ljust(length))
+            f.seek(here)
+        offset += length
+with open(sys.argv[2], encoding="cp1250") as f:
+    ini = f.read()
+for key, value in identity.items():
+    ini = re.sub(r"(?m)^%s=[^\r\n]*" % key, lambda m: key + "=" + value, ini)
+with open(sys.argv[2], "w", encoding="cp1250", newline="") as f:
+    f.write(ini)
+PY
+"$build/tools/kvor-print/kvor-print" labels "$shots/labels-long" "$shots/labels-long.pdf" --count 4 --start 1
+pdftoppm -r 100 -png -singlefile "$shots/labels-long.pdf" "$out/label-sheet-long"
+echo "screenshot: $out/label-sheet-long.png"
 # The history windows from the menu "Historie": its second item (TFhisto1) with the first request
 # and its laboratory results in the detail panel, then its first item (TFhisto3).
 history() {

@@ -1082,6 +1082,12 @@ void TForm1::TiskZado() {
             return udelejData(*m_link, *DbfEx, {companyIco, companyName, partnerIco}, sys::programFolder());
         }();
         if (!outcome.Online) dotaz->Ask(kOfflineExport, TMsgIcon::Warning, {QStringLiteral("OK")});
+        // Copies that wait for their office are told of once, not at every print while they wait.
+        if (outcome.Online && outcome.Notice != exportWaitingNotice) {
+            exportWaitingNotice = outcome.Notice;
+            if (!outcome.Notice.isEmpty())
+                dotaz->Ask(outcome.Notice, TMsgIcon::Warning, {QStringLiteral("OK")});
+        }
     }
     // 3. The layout by species; a species code that is no whole number stops here, before any layout.
     if (speciesCode(Dbf5->FieldByName(QStringLiteral("DRUH"))->AsString()) != kPotatoSpecies)

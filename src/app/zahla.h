@@ -66,6 +66,7 @@ public:
     int idFirma = 0;
     QString loadedRequestKey;
     QString partnerIco;
+    QString exportWaitingNotice; // the copies last told to wait in the export queue: told once
     bool Online() const;
 
     // Components.

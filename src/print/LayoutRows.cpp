@@ -38,6 +38,7 @@ struct RowNotes {
     bool centred = false;
     bool stretched = false;
     bool transparent = false;
+    bool shrink = false;
     double rightEdge = 0;
 };
 
@@ -55,6 +56,8 @@ RowNotes parseNotes(const char* notes) {
             out.stretched = true;
         else if (n == u"transparent")
             out.transparent = true;
+        else if (n == u"shrink")
+            out.shrink = true;
         else if (n.startsWith(u"right edge "))
             out.rightEdge = n.mid(11).toDouble();
         else
@@ -69,6 +72,7 @@ void shapeText(TReportText& text, const TLayoutRow& row, const RowNotes& notes) 
     if (notes.centred) text.center();
     if (notes.rightEdge > 0) text.rightEdge(notes.rightEdge);
     text.transparent(notes.transparent);
+    text.shrinkToFit(notes.shrink);
 }
 
 } // namespace

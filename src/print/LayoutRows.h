@@ -9,7 +9,8 @@
 // rectangles and pictures; 0 for auto-sized texts. An empty font takes the band's default for
 // captions or for values. Notes: "thick" (pen 3), "right" (right-aligned), "right edge X"
 // (auto-sized, right-aligned with its right edge at X), "centred", "transparent" (no white
-// background), "stretched" (a picture filling its box).
+// background), "stretched" (a picture filling its box), "shrink" (a text too wide for its room
+// prints smaller instead of losing characters: numbers keep every digit).
 #include "report/ReportModel.h"
 
 #include <span>

@@ -4,6 +4,7 @@
 #include "print/Barcode.h"
 #include "print/LayoutRows.h"
 #include "print/RequestLayout.h"
+#include "report/ReportFonts.h"
 #include "tablestore/DsDataSet.h"
 
 namespace kvor {
@@ -22,9 +23,9 @@ const TLayoutRow QRBand1Rows[] = {
     {"laNAZEV", Value, u""_s, 25.1, 4.0, 0, 0, "Tahoma 8", ""},
     {"QRImageCK", Picture, u""_s, 90.5, 5.3, 6.6, 54.5, "", ""},
     {"laSIDLO", Value, u""_s, 25.1, 7.9, 0, 0, "Tahoma 8", ""},
-    {"laICO", Value, u""_s, 11.1, 11.9, 0, 0, "Tahoma 8", "right edge 18.5"},
+    {"laICO", Value, u""_s, 11.1, 11.9, 0, 0, "Tahoma 8", "right edge 18.5, shrink"},
     {"laULICECISLO", Value, u""_s, 25.1, 11.9, 0, 0, "Tahoma 8", ""},
-    {"QRDBText38", Field, u"STREDISKO"_s, 10.6, 15.9, 7.9, 4.5, "Tahoma 8", "right"},
+    {"QRDBText38", Field, u"STREDISKO"_s, 10.6, 15.9, 7.9, 4.5, "Tahoma 8", "right, shrink"},
     {"laPSC", Value, u""_s, 25.1, 15.9, 0, 0, "Tahoma 8", ""},
     {"laPOSTA", Value, u""_s, 41.0, 15.9, 0, 0, "Tahoma 8", ""},
     {"QRLabel30", Caption, u"Číslo partie"_s, 2.6, 23.8, 0, 0, "", ""},
@@ -41,7 +42,7 @@ const TLayoutRow QRBand1Rows[] = {
     {"QRDBText1", Field, u"STUPEN"_s, 33.1, 46.3, 6.9, 4.5, "", ""},
     {"QRLabelKat", Value, u""_s, 45.0, 46.3, 45.2, 9.5, "Tahoma 9", "transparent"},
     {"QRLabel32", Caption, u"Rok sklizně"_s, 2.6, 51.6, 0, 0, "", ""},
-    {"QRDBText34", Field, u"ROK"_s, 33.1, 51.6, 10.8, 4.5, "", ""},
+    {"QRDBText34", Field, u"ROK"_s, 33.1, 51.6, 10.8, 4.5, "", "shrink"},
     {"QRLabel1", Caption, u"Země původu"_s, 2.6, 56.9, 0, 0, "", ""},
     {"QRLabel2", Caption, u"ČR"_s, 33.1, 56.9, 0, 0, "Tahoma 10", ""},
     {"QRLabel21", Caption, u"Hmotnost partie"_s, 2.6, 62.2, 0, 0, "", ""},
@@ -49,13 +50,13 @@ const TLayoutRow QRBand1Rows[] = {
     {"QRDBText23", Field, u"MJ"_s, 51.6, 62.2, 0, 0, "", ""},
     {"JvgQRLabel1", Rotated, u""_s, 93.9, 66.1, 3.4, 70.4, "Tahoma 7", "transparent"},
     {"QRLabel23", Caption, u"Počet obalů"_s, 2.6, 67.5, 0, 0, "", ""},
-    {"QRDBText25", Field, u"POCET"_s, 33.1, 67.5, 9.3, 4.5, "", ""},
+    {"QRDBText25", Field, u"POCET"_s, 33.1, 67.5, 9.3, 4.5, "", "shrink"},
     {"QRDBText24", Field, u"OBALY_TXT"_s, 45.0, 67.5, 0, 0, "", ""},
-    {"QRDBText36", Field, u"POCET2"_s, 33.1, 72.5, 9.3, 4.5, "", ""},
+    {"QRDBText36", Field, u"POCET2"_s, 33.1, 72.5, 9.3, 4.5, "", "shrink"},
     {"QRDBText35", Field, u"OBALY2_TXT"_s, 45.0, 72.5, 0, 0, "", ""},
     {"QRLabel29", Caption, u"Čísla návěsek"_s, 2.6, 78.1, 0, 0, "", ""},
-    {"QRDBText45", Field, u"NAV1"_s, 22.5, 78.1, 0, 0, "Tahoma 9", ""},
-    {"QRDBText46", Field, u"NAV2"_s, 22.5, 82.8, 0, 0, "Tahoma 9", ""},
+    {"QRDBText45", Field, u"NAV1"_s, 22.5, 78.1, 0, 0, "Tahoma 9", "shrink"},
+    {"QRDBText46", Field, u"NAV2"_s, 22.5, 82.8, 0, 0, "Tahoma 9", "shrink"},
     {"QRLabel26", Caption, u"Místo vzorkování"_s, 2.6, 88.6, 0, 0, "", ""},
     {"QRDBText27", Field, u"MISTOODBER"_s, 33.1, 88.6, 0, 0, "", ""},
     {"QRLabel3", Caption, u"Datum vzorkování"_s, 2.6, 93.9, 0, 0, "", ""},
@@ -81,6 +82,24 @@ const struct {
     {"laPSC", "EditPSC_Text"},     {"laPOSTA", "Editposta_Text"}, {"laICO", "EditICO_Text"},
 };
 
+// Keeps every auto-sized text on its own label: cut at the label's right edge, and at the left edge
+// of the barcode or the credit line for the rows beside them. A text is as long as its value, and
+// unbounded it would reach into the next slot of the sheet (one a used sheet is fed again for) or
+// lay its white background over the bars.
+void keepTextsOnTheLabel(TReportBand& band) {
+    const TReportElement* beside[] = {band.find(u"QRImageCK"_s), band.find(u"JvgQRLabel1"_s)};
+    for (const auto& element : band.Elements()) {
+        auto* text = dynamic_cast<TReportText*>(element.get());
+        if (!text || !text->AutoSize) continue;
+        const double top = text->Top, bottom = text->Top + reportLineHeight(text->Font);
+        double right = band.Width;
+        for (const TReportElement* other : beside)
+            if (text->Left < other->Left && top < other->Top + other->Height && bottom > other->Top)
+                right = std::min(right, other->Left);
+        text->clip(0, right);
+    }
+}
+
 } // namespace
 
 TTiskForS::TTiskForS(TDataSet& slotTable, const QString& iniFile) : m_slots(slotTable), m_iniFile(iniFile) {
@@ -92,6 +111,7 @@ TTiskForS::TTiskForS(TDataSet& slotTable, const QString& iniFile) : m_slots(slot
     TReportBand& band = QuickRep1.detail(u"QRBand1"_s, kBandHeight);
     band.Width = kBandWidth;
     addLayoutRows(band, QRBand1Rows, {TReportFont{u"Tahoma"_s, 8}.italic(), QuickRep1.DefaultFont});
+    keepTextsOnTheLabel(band);
 
     // QRLabel6Print
     const auto QRLabel6Print = [this](TReportText&, QString& value) {

@@ -1,7 +1,8 @@
 #pragma once
 // The sample label sheet TTiskForS: four labels of about 102 x 148 mm on an A4 page, one label
 // per record of the slot table, filled down the left column and then the right. A blank slot
-// (empty PARTIECELA) prints nothing at all, so that a partly used sheet can be fed again.
+// (empty PARTIECELA) prints nothing at all, so that a partly used sheet can be fed again. No text
+// leaves its label or runs over the barcode, whatever the length of its value.
 #include "print/ValueRules.h"
 #include "report/ReportModel.h"
 

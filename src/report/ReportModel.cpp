@@ -3,6 +3,8 @@
 #include "report/ReportFonts.h"
 #include "tablestore/DsDataSet.h"
 
+#include <cmath>
+
 namespace {
 // One screen pixel at 96 pixels per inch: the unit of picture sizes and pen widths.
 constexpr double mmPerPixel = 25.4 / 96.0;
@@ -80,6 +82,17 @@ TReportText& TReportText::transparent(bool on) {
     return *this;
 }
 
+TReportText& TReportText::clip(double left, double right) {
+    ClipLeft = left;
+    ClipRight = right;
+    return *this;
+}
+
+TReportText& TReportText::shrinkToFit(bool on) {
+    ShrinkToFit = on;
+    return *this;
+}
+
 TReportText& TReportText::onPrint(PrintHook hook) {
     OnPrint = std::move(hook);
     return *this;
@@ -90,6 +103,37 @@ TReportText& TReportText::off() {
     return *this;
 }
 
+namespace {
+
+// The font made smaller, a tenth of a point at a time, until the text fits the width on one line
+// with a blank to spare, so that it does not run into a neighbour's text; never below the smallest
+// size a text shrinks to. A text that fits as designed keeps its font.
+TReportFont fittedFont(TReportFont font, const QString& text, double width) {
+    if (reportTextWidth(font, text) <= width) return font;
+    const QString spaced = text + u' ';
+    double textWidth = reportTextWidth(font, spaced);
+    while (textWidth > width && font.Size > TReportText::kMinShrinkPoints) {
+        font.Size =
+            std::max(TReportText::kMinShrinkPoints, std::floor(font.Size * width / textWidth * 10) / 10);
+        textWidth = reportTextWidth(font, spaced);
+    }
+    return font;
+}
+
+// The characters of the text that fit the width, taken from its end when keepEnd, else from its
+// start. The rest never reaches the page, not even as invisible text of a PDF file.
+QString cutToWidth(const TReportFont& font, QString text, double width, bool keepEnd) {
+    while (!text.isEmpty() && reportTextWidth(font, text) > width) {
+        if (keepEnd)
+            text.remove(0, 1);
+        else
+            text.chop(1);
+    }
+    return text;
+}
+
+} // namespace
+
 void TReportText::render(TRenderTarget& target) {
     QString text = sourceText(target.Report);
     if (OnPrint) OnPrint(*this, text);
@@ -98,25 +142,36 @@ void TReportText::render(TRenderTarget& target) {
     TPrimitive p;
     p.Kind = primitiveKind();
     p.Name = Name;
-    p.Text = text;
     p.Font = Font;
     p.Alignment = Alignment;
     p.Opaque = !Transparent;
     const QPointF at = target.Origin + QPointF(Left, Top);
     if (AutoSize && p.Kind == TPrimitiveKind::Text) {
-        const double width = reportTextWidth(Font, text);
         // The design box: as wide as given, or as the design caption when no width is given.
         const double designWidth = Width > 0 ? Width : reportTextWidth(Font, m_designCaption);
+        // The room from the text's anchor (left edge, right edge or centre) to the clip span's edges.
+        const double spanLeft = ClipLeft - Left, spanRight = ClipRight - Left;
+        double room = spanRight;
+        if (Alignment == TAlignment::Right)
+            room = designWidth - spanLeft;
+        else if (Alignment == TAlignment::Center)
+            room = 2 * std::min(designWidth / 2 - spanLeft, spanRight - designWidth / 2);
+        if (ShrinkToFit) p.Font = fittedFont(Font, text, room);
+        text = cutToWidth(p.Font, text, room, Alignment == TAlignment::Right);
+        if (text.isEmpty()) return;
+        const double width = reportTextWidth(p.Font, text);
         double left = 0;
         if (Alignment == TAlignment::Right)
             left = designWidth - width;
         else if (Alignment == TAlignment::Center)
             left = (designWidth - width) / 2;
-        p.Box = QRectF(at.x() + left, at.y(), width, reportLineHeight(Font));
+        p.Box = QRectF(at.x() + left, at.y(), width, reportLineHeight(p.Font));
     } else {
+        if (ShrinkToFit && p.Kind == TPrimitiveKind::Text) p.Font = fittedFont(Font, text, Width);
         p.Box = QRectF(at, QSizeF(Width, Height));
         p.WordWrap = p.Kind == TPrimitiveKind::Text;
     }
+    p.Text = text;
     target.Page.append(p);
 }
 

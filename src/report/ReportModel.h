@@ -21,6 +21,7 @@
 #include <QPointF>
 #include <QString>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -94,6 +95,9 @@ private:
 // Auto-sized (one line, the box fits the text) unless a fixed box is given, in which the text
 // wraps and is cut at the box's edges. An auto-sized text that is right-aligned or centred keeps
 // the right edge or the centre of its box; without a width the box is that of its design caption.
+// An auto-sized text may be held inside a span of its band (clip): what would print beyond it is
+// cut off, so that the text neither runs into a neighbour nor leaves its band. A text that shrinks
+// to fit prints smaller rather than lose characters at its box or span (a number keeps its digits).
 class TReportText : public TReportElement {
 public:
     // The hook receives the text about to be printed and may replace it; an empty text prints nothing.
@@ -107,6 +111,13 @@ public:
     bool AutoSize = true;
     bool Transparent = false;
     PrintHook OnPrint;
+    // The span, in millimetres from the band's left edge, that an auto-sized text never leaves.
+    double ClipLeft = -std::numeric_limits<double>::infinity();
+    double ClipRight = std::numeric_limits<double>::infinity();
+    // Too wide for its box or span: a smaller size on one line, down to kMinShrinkPoints, before
+    // anything is cut.
+    bool ShrinkToFit = false;
+    static constexpr double kMinShrinkPoints = 4.0;
 
     // A fixed box of the given size; the text wraps inside it.
     TReportText& box(double width, double height);
@@ -115,6 +126,10 @@ public:
     TReportText& alignRight();
     TReportText& center();
     TReportText& transparent(bool on = true);
+    // Auto-sized: cut at these distances from the band's left edge (the start of a right-aligned
+    // text, the end of any other).
+    TReportText& clip(double left, double right);
+    TReportText& shrinkToFit(bool on = true);
     TReportText& onPrint(PrintHook hook);
     TReportText& off();
 

@@ -49,6 +49,22 @@ QHash<QString, QString> partnerOffices(TDsDatabase* database) {
     return partners;
 }
 
+// What the user is told about copies that wait for their office.
+const QString kWaitingHead =
+    QStringLiteral("Tyto žádosti nebyly odeslány partnerovi, protože jejich úřad není v seznamu adres:");
+const QString kWaitingCopy = QStringLiteral("partie %1 (%2), úřad „%3“");
+const QString kWaitingTail =
+    QStringLiteral("Žádosti zůstávají uloženy a odešlou se, až bude úřad v seznamu adres znovu.");
+
+QString waitingNotice(const QList<TWaitingCopy>& waiting) {
+    if (waiting.isEmpty()) return {};
+    QStringList lines{kWaitingHead};
+    for (const TWaitingCopy& copy : waiting)
+        lines << kWaitingCopy.arg(copy.PartieCela, copy.ZadostO, copy.Poot);
+    lines << kWaitingTail;
+    return lines.join(u'\r');
+}
+
 } // namespace
 
 TExportOutcome udelejData(TServerLink& link, TDsDbfTable& DbfEx, const TExportParties& parties,
@@ -58,35 +74,54 @@ TExportOutcome udelejData(TServerLink& link, TDsDbfTable& DbfEx, const TExportPa
     out.Online = true;
 
     // Each copy goes to the partner its own certifying office names: copies queued offline by
-    // earlier prints may be addressed to other partners than the print that sends them.
+    // earlier prints may be addressed to other partners than the print that sends them. A copy
+    // whose office is no partner now waits for it rather than go to a company it was not meant for.
     const QHash<QString, QString> partners = partnerOffices(DbfEx.Database());
     QStringList script = sql::scriptStart();
-    int rows = 0;
+    QList<int> sent; // record numbers of the rows in the script
     {
         CloseOnExit closer{DbfEx};
         openExclusive(DbfEx);
-        const TField* poot = DbfEx.FieldByName(QStringLiteral("POOT"));
+        const auto text = [&DbfEx](const char* name) {
+            return DbfEx.FieldByName(QString::fromLatin1(name))->AsString();
+        };
         for (DbfEx.First(); !DbfEx.Eof(); DbfEx.Next()) {
+            const QString poot = text("POOT");
+            if (!partners.contains(poot)) {
+                const TWaitingCopy copy{text("PARTIECELA"), text("ZADOST_O"), poot};
+                if (!out.Waiting.contains(copy)) out.Waiting << copy;
+                continue;
+            }
             TExportParties rowParties = parties;
-            rowParties.PartnerIco = partners.value(poot->AsString(), parties.PartnerIco);
+            rowParties.PartnerIco = partners.value(poot);
             script << sql::exportRow(DbfEx, rowParties, now);
-            ++rows;
+            sent << DbfEx.RecNo();
         }
     }
+    out.Notice = waitingNotice(out.Waiting);
+    if (sent.isEmpty()) return out;
     script << sql::kCommit;
 
     const QString scriptPath = QDir(programFolder).filePath(QStringLiteral("a.txt"));
     link.RunScript(script, scriptPath);
 
-    // Only now that the server holds the copies may the queue forget them.
+    // Only now that the server holds the copies may the queue forget them; the copies that wait
+    // stay, in their order.
     {
         CloseOnExit closer{DbfEx};
         openExclusive(DbfEx);
-        DbfEx.Zap();
+        if (out.Waiting.isEmpty()) {
+            DbfEx.Zap();
+        } else {
+            for (const int recNo : sent) {
+                DbfEx.SetRecNo(recNo);
+                DbfEx.Delete();
+            }
+        }
         DbfEx.Pack();
     }
     QFile::remove(scriptPath);
-    out.Sent = rows;
+    out.Sent = int(sent.size());
     return out;
 }
 

@@ -5,22 +5,35 @@
 #include "server/ServerSql.h"
 
 #include <QDateTime>
+#include <QList>
 
 namespace kvor {
 
 class TDsDbfTable;
 
+// A queued copy held back because its certifying office is no partner in the address list.
+struct TWaitingCopy {
+    QString PartieCela;
+    QString ZadostO;
+    QString Poot;
+    bool operator==(const TWaitingCopy&) const = default;
+};
+
 struct TExportOutcome {
-    bool Online = false; // false: nothing was sent and the queue keeps every row
-    int Sent = 0;        // copies sent (and removed from the queue)
+    bool Online = false;         // false: nothing was sent and the queue keeps every row
+    int Sent = 0;                // copies sent (and removed from the queue)
+    QList<TWaitingCopy> Waiting; // copies kept in the queue for their office, each request once
+    QString Notice;              // for the user: which requests wait and why; empty when none waits
 };
 
 // DbfEx: the export queue table, with its database and table name set; open or closed (it is
 // reopened exclusively and left closed). now: the local time written into historie.
 // Each row is sent to the partner whose office in the address list (zadostad.dbf in the queue's
-// folder) is the row's POOT; parties.PartnerIco, the partner of the print that triggers the
-// export, serves only rows whose office is no partner there.
-// The queue is emptied only after the script has committed. A failing script is rolled back,
+// folder) is the row's POOT. A row whose office is no partner there (it has left the list, or
+// lost its ICO) stays in the queue, named in the outcome's Notice, and goes with the first export
+// step that finds its office back; it is never sent to another company, such as the partner of
+// the print that triggers the export (parties.PartnerIco).
+// Sent rows leave the queue only after the script has committed. A failing script is rolled back,
 // the queue keeps every row, the script stays in a.txt in programFolder, and the server's error
 // is raised (ESqlError).
 TExportOutcome udelejData(TServerLink& link, TDsDbfTable& DbfEx, const TExportParties& parties,

@@ -81,6 +81,40 @@ QString toolPath() {
     return QStringLiteral(KVOR_BINARY_DIR "/tools/kvor-print/kvor-print");
 }
 
+// A text of exactly n characters of wide letters, in words that pdftotext reads one by one.
+QString fullLength(int n) {
+    const QString words = u"ŠWMŽW WMŠWM ŽWMWŠ "_s;
+    QString out;
+    while (out.size() < n)
+        out += words;
+    return out.left(n).replace(QRegularExpression(u" $"_s), u"W"_s);
+}
+
+// Every text field the label prints at the width of its field in the request record, the
+// numbers as long as they come; the lot number, request kind and request number stay valid.
+QVariantMap fullLengthRequest() {
+    QVariantMap request;
+    const QStringList keep{u"PARTIECELA"_s, u"ZADOST_O"_s, u"id_trivan"_s};
+    for (const TFieldDef& def : requestRecordDefs())
+        if (def.DataType == ftString && !keep.contains(def.Name))
+            request.insert(def.Name, fullLength(def.Size));
+    for (const char* number : {"MNOZSTVI", "POCET", "POCET2"})
+        request.insert(QString::fromLatin1(number), 123456789012.5);
+    return request;
+}
+
+// The company identity at the lengths the settings allow, the name as long as a lookup gave one.
+void writeLongIdentity(const QString& ini) {
+    TIniFile file(ini);
+    const QList<QPair<const char*, QString>> keys = {
+        {"Editnazev_Text", fullLength(66)}, {"Editsidlo_Text", fullLength(30)},
+        {"Editulice_Text", fullLength(30)}, {"EditPSC_Text", fullLength(6)},
+        {"Editposta_Text", fullLength(24)}, {"EditICO_Text", u"1234567890"_s},
+    };
+    for (const auto& [key, value] : keys)
+        file.WriteString(u"TFmozno"_s, QString::fromLatin1(key), value);
+}
+
 // A program folder with the request, an empty slot table and, after labels(), the sheet's PDF.
 struct LabelFolder : PrintFolder {
     explicit LabelFolder(const QVariantMap& changes = {}) : PrintFolder(changes) {
@@ -137,6 +171,8 @@ private slots:
     void textsStandInEachSlot();
     void creditLineReadsUpwardsInItsBox();
     void barcodeOfEveryLabelDecodes();
+    void longTextsStayOnTheirLabel_data();
+    void longTextsStayOnTheirLabel();
     void slotsFillColumnsThenPages_data();
     void slotsFillColumnsThenPages();
     void labelValueRules_data();
@@ -207,6 +243,71 @@ void TestLabels::barcodeOfEveryLabelDecodes() {
         const QRectF area(corner + QPointF(90.5 - 3, std::max(5.3 - 3, 0.0)), QSizeF(6.6 + 6, 54.5 + 3));
         QCOMPARE(pdfBarcodesIn(m_sheet->pdf(), 1, area, work.path()), QStringList{u"123456783300000042"_s});
     }
+}
+
+void TestLabels::longTextsStayOnTheirLabel_data() {
+    QTest::addColumn<bool>("longRequest");
+    QTest::addColumn<bool>("longIdentity");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("start");
+    QTest::newRow("long request fields") << true << false << 4 << 1;
+    QTest::newRow("long company identity") << false << true << 4 << 1;
+    QTest::newRow("everything long") << true << true << 4 << 1;
+    QTest::newRow("everything long, used sheet fed again") << true << true << 2 << 3;
+}
+
+void TestLabels::longTextsStayOnTheirLabel() {
+    QFETCH(bool, longRequest);
+    QFETCH(bool, longIdentity);
+    QFETCH(int, count);
+    QFETCH(int, start);
+    LabelFolder folder(longRequest ? fullLengthRequest() : QVariantMap{});
+    if (longIdentity) writeLongIdentity(folder.ini());
+    const ToolRun r = folder.labels(count, start);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    const QList<PdfWord> words = pdfWords(folder.pdf()).value(0);
+    QVERIFY(words.size() > 40 * count);
+
+    const auto inSlot = [](int slot, double left, double top, double width, double height) {
+        return QRectF(slotCorner[slot - 1] + QPointF(left, top), QSizeF(width, height));
+    };
+    constexpr double tolerance = 0.05;
+    QTemporaryDir work;
+    for (int slot = start; slot < start + count; ++slot) {
+        const QRectF label = inSlot(slot, 0, 0, TTiskForS::kBandWidth, TTiskForS::kBandHeight);
+        const QRectF barcode = inSlot(slot, 90.5, 5.3, 6.6, 54.5);
+        const QRectF credit = inSlot(slot, 93.9, 66.1, 3.4, 70.4);
+        // Every word of the slot lies on its label, off the barcode, and off the credit line unless
+        // it is part of it.
+        for (const PdfWord& w : words) {
+            const QRectF word(QPointF(w.left, w.top), QPointF(w.right, w.bottom));
+            if (!label.contains(word.center())) continue;
+            const QString where =
+                u"slot %1: \"%2\" at %3..%4, %5"_s.arg(slot).arg(w.text).arg(w.left).arg(w.right).arg(w.top);
+            QVERIFY2(label.adjusted(-tolerance, -tolerance, tolerance, tolerance).contains(word),
+                     qPrintable(where));
+            QVERIFY2(!barcode.adjusted(tolerance, tolerance, -tolerance, -tolerance).intersects(word),
+                     qPrintable(where));
+            if (!credit.adjusted(-0.3, -0.3, 0.3, 0.3).contains(word))
+                QVERIFY2(!credit.adjusted(tolerance, tolerance, -tolerance, -tolerance).intersects(word),
+                         qPrintable(where));
+        }
+        // The company's ICO, a number, prints whole at its place.
+        if (longIdentity) {
+            const QString error = locateText(words, u"1234567890"_s, slotCorner[slot - 1].x() + 18.5,
+                                             slotCorner[slot - 1].y() + 11.9, 8, true);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+        }
+        // The barcode decodes with the texts right up to it.
+        const QRectF area = inSlot(slot, 90.5 - 3, std::max(5.3 - 3, 0.0), 6.6 + 6, 54.5 + 3);
+        QCOMPARE(pdfBarcodesIn(folder.pdf(), 1, area, work.path()), QStringList{u"123456783300000042"_s});
+    }
+    // The slots before the first label stay empty.
+    for (int slot = 1; slot < start; ++slot)
+        for (const PdfWord& w : words)
+            QVERIFY2(!inSlot(slot, 0, 0, TTiskForS::kBandWidth, TTiskForS::kBandHeight)
+                          .contains(QPointF((w.left + w.right) / 2, (w.top + w.bottom) / 2)),
+                     qPrintable(w.text));
 }
 
 void TestLabels::slotsFillColumnsThenPages_data() {

@@ -26,6 +26,7 @@ class TestPrintJob : public QObject {
 private slots:
     void tiskExportsToPartnersAndPrints_data();
     void tiskExportsToPartnersAndPrints();
+    void copyWaitingForItsOfficeIsToldOnce();
 };
 
 void TestPrintJob::tiskExportsToPartnersAndPrints_data() {
@@ -104,6 +105,55 @@ void TestPrintJob::tiskExportsToPartnersAndPrints() {
     if (queued) QCOMPARE(copy.value(u"id_trivan"_s).toString(), u"123456783300000042"_s);
     // Printing never changes the request.
     QCOMPARE(folder.readFirst(u"zadost.dbf"_s).value(u"POOT"_s).toString(), office);
+}
+
+// A copy queued earlier for an office that has since left the address list: the prints that
+// follow send their own copies, keep that one queued, send it to no one, and say so once.
+void TestPrintJob::copyWaitingForItsOfficeIsToldOnce() {
+    TVendorDb db;
+    db.exec(u"DELETE FROM ex_zadost WHERE EX_ICO = '%1'"_s.arg(companyIco));
+    db.exec(u"DELETE FROM historie WHERE EX_ICO = '%1'"_s.arg(companyIco));
+    AppFolder folder;
+    folder.writeIni({u"[TFmozno]"_s, u"Editpodnik_Text=0815"_s, u"EditCSO_Text=101"_s,
+                     u"EditICO_Text="_s + companyIco, u"Editnazev_Text=Osiva Tisk s.r.o."_s, u"[Server]"_s,
+                     u"Host=127.0.0.1"_s, u"Port=%1"_s.arg(KVOR_TEST_DB_PORT)});
+    QVariantMap request = demoRequest();
+    request.insert(u"POOT"_s, partner);
+    folder.writeRequests(u"zadost.dbf"_s, {request});
+    QVariantMap waiting = demoRequest();
+    waiting.insert(u"POOT"_s, u"Zrušená laboratoř Kolín"_s);
+    waiting.insert(u"PARTIECELA"_s, u"12-0815-00099-01"_s);
+    folder.writeRequests(u"zadostex.dbf"_s, {waiting});
+
+    Seams seams;
+    PreviewWatch preview;
+    auto form = startForm();
+    QVERIFY(form && form->Online());
+    QStringList told;
+    for (int print = 0; print < 2; ++print) {
+        seams.questions.clear();
+        form->TiskClick();
+        QCOMPARE(seams.errors, QStringList());
+        told += seams.texts();
+    }
+    QCOMPARE(preview.pages, (QList<int>{1, 1}));
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told[0].contains(u"12-0815-00099-01"_s) && told[0].contains(u"Zrušená laboratoř Kolín"_s) &&
+                 told[0].contains(u"není v seznamu adres"_s),
+             qPrintable(told[0]));
+    // The print's own copy went twice; the waiting one went nowhere.
+    QCOMPARE(db.value(u"SELECT COUNT(*) FROM historie WHERE EX_ICO = '%1'"_s.arg(companyIco)).toInt(), 2);
+    QCOMPARE(
+        db.value(
+              u"SELECT COUNT(*) FROM historie WHERE EX_ICO = '%1' AND cislodokla LIKE '12-0815-00099%'"_s.arg(
+                  companyIco))
+            .toInt(),
+        0);
+    form.reset();
+    int left = -1;
+    QCOMPARE(folder.readFirst(u"zadostex.dbf"_s, &left).value(u"PARTIECELA"_s).toString(),
+             u"12-0815-00099-01"_s);
+    QCOMPARE(left, 1);
 }
 
 QTEST_MAIN(TestPrintJob)

@@ -251,6 +251,8 @@ private slots:
     void speciesCodeThatIsNoWholeNumberStopsBeforeAnyLayout_data();
     void speciesCodeThatIsNoWholeNumberStopsBeforeAnyLayout();
     void potatoFormAsksForTwoSidedPrintingOfOneCopy();
+    void numbersKeepEveryDigitInTheirBox_data();
+    void numbersKeepEveryDigitInTheirBox();
 
 private:
     QTemporaryDir m_dir;
@@ -453,6 +455,85 @@ void TestRequestForms::potatoFormAsksForTwoSidedPrintingOfOneCopy() {
     QCOMPARE(r.Bands.size(), 2);
     QCOMPARE(r.Bands[1].Band, u"QRBand2"_s);
     QCOMPARE(r.Bands[1].Page, 1);
+}
+
+void TestRequestForms::numbersKeepEveryDigitInTheirBox_data() {
+    QTest::addColumn<QString>("druh");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QStringList>("certificationNumbers"); // ROZ_P1 to ROZ_P10, 16 characters each
+    QTest::addColumn<QStringList>("labelNumbers");         // NAV1 and NAV2, 72 characters each
+    QStringList digits, wide;
+    for (int i = 1; i <= 10; ++i) {
+        digits << u"98765432101234%1"_s.arg(i, 2, 10, QChar(u'0'));
+        wide << u"WMWMWMWMWMWMWM%1"_s.arg(i, 2, 10, QChar(u'0'));
+    }
+    const QStringList digitLabels{
+        u"CZ 1234567890123 od 1234567890 do 1234567899, CZ 1234567890124 od 123456"_s,
+        u"CZ 2234567890123 od 2234567890 do 2234567899, CZ 2234567890124 od 223456"_s};
+    const QStringList wideLabels{
+        u"CZ-WMWM 0815/2012 od 0000000001 do 0000009999, CZ-WMWM 0816/2012 od 0001"_s,
+        u"CZ-MWMW 0817/2012 od 0000000001 do 0000009999, CZ-MWMW 0818/2012 od 0002"_s};
+    for (const auto& [druh, form] : {std::pair{"20", "3"}, std::pair{"84", "B"}}) {
+        QTest::addRow("form %s, sixteen digits", form)
+            << QString::fromLatin1(druh) << QString::fromLatin1(form) << digits << digitLabels;
+        QTest::addRow("form %s, sixteen wide characters", form)
+            << QString::fromLatin1(druh) << QString::fromLatin1(form) << wide << wideLabels;
+    }
+}
+
+void TestRequestForms::numbersKeepEveryDigitInTheirBox() {
+    QFETCH(QString, druh);
+    QFETCH(QString, form);
+    QFETCH(QStringList, certificationNumbers);
+    QFETCH(QStringList, labelNumbers);
+    for (const QString& n : labelNumbers)
+        QCOMPARE(n.size(), 72);
+    QVariantMap request{{u"DRUH"_s, druh}, {u"NAV1"_s, labelNumbers[0]}, {u"NAV2"_s, labelNumbers[1]}};
+    for (int i = 0; i < 10; ++i)
+        request.insert(u"ROZ_P%1"_s.arg(i + 1), certificationNumbers[i]);
+    PrintFolder folder(request);
+    const QString pdf = folder.path(u"form.pdf"_s);
+    const ToolRun r = runTool(toolPath(), {u"request"_s, folder.path(), pdf});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    const QList<PdfWord> words = pdfWords(pdf).value(0);
+
+    // The boxes where the element tables put them: the certification numbers 30.2 mm wide, the
+    // label numbers 153.5 mm with their right edge where the table anchors them.
+    struct Box {
+        QString value;
+        QRectF rect;
+    };
+    QList<Box> boxes;
+    static const QHash<QString, QString> fields{
+        {u"QRDBText10"_s, u"ROZ_P1"_s},  {u"QRDBText11"_s, u"ROZ_P2"_s}, {u"QRDBText12"_s, u"ROZ_P3"_s},
+        {u"QRDBText15"_s, u"ROZ_P4"_s},  {u"QRDBText16"_s, u"ROZ_P5"_s}, {u"QRDBText17"_s, u"ROZ_P6"_s},
+        {u"QRDBText18"_s, u"ROZ_P7"_s},  {u"QRDBText19"_s, u"ROZ_P8"_s}, {u"QRDBText20"_s, u"ROZ_P9"_s},
+        {u"QRDBText21"_s, u"ROZ_P10"_s}, {u"QRDBText45"_s, u"NAV1"_s},   {u"QRDBText46"_s, u"NAV2"_s}};
+    for (const Expected& e : expectedTexts) {
+        const QString field = fields.value(QLatin1String(e.element));
+        if (QLatin1String(e.form) != form || e.page != 0 || field.isEmpty()) continue;
+        const double width = field.startsWith(u"NAV") ? 153.5 : 30.2;
+        const double left = e.anchor == 'R' ? e.left - width : e.left;
+        boxes.append({request.value(field).toString(), QRectF(left, e.top, width, 4.5)});
+    }
+    QCOMPARE(boxes.size(), 12);
+    for (const Box& box : boxes) {
+        // Every word inside the box, on one line, and together the whole value.
+        QList<PdfWord> inside;
+        for (const PdfWord& w : words)
+            if (box.rect.contains(QPointF((w.left + w.right) / 2, (w.top + w.bottom) / 2))) inside << w;
+        std::sort(inside.begin(), inside.end(),
+                  [](const PdfWord& a, const PdfWord& b) { return a.left < b.left; });
+        QStringList printed;
+        for (const PdfWord& w : inside) {
+            printed << w.text;
+            QVERIFY2(box.rect.adjusted(-0.1, -0.1, 0.1, 0.1)
+                         .contains(QRectF(QPointF(w.left, w.top), QPointF(w.right, w.bottom))),
+                     qPrintable(u"\"%1\" leaves its box: %2..%3"_s.arg(w.text).arg(w.left).arg(w.right)));
+            QVERIFY(qAbs(w.top - inside[0].top) < 0.1);
+        }
+        QCOMPARE(printed.join(u' '), box.value);
+    }
 }
 
 QTEST_MAIN(TestRequestForms)

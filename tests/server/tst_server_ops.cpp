@@ -89,13 +89,29 @@ struct Workplace {
         Dbf5.Zap();
         appendRequest(Dbf5, values);
     }
-    void queue(const QList<QMap<QString, QVariant>>& rows) {
+    // Queued copies. With a partner ICO, the address list names their offices as offices of that
+    // partner, as the print job found them when it queued the copies.
+    void queue(const QList<QMap<QString, QVariant>>& rows, const QString& partnerIco = u"46347801"_s) {
         DbfEx.Close();
         DbfEx.SetExclusive(true);
         DbfEx.Open();
         for (const auto& r : rows)
             appendRequest(DbfEx, r);
         DbfEx.Close();
+        if (partnerIco.isEmpty()) return;
+        TDsDbfTable DbfAd;
+        DbfAd.SetDatabase(&database);
+        DbfAd.SetTableName(u"zadostad.dbf"_s);
+        DbfAd.SetFieldDefs(TFieldDefs{{u"adresa"_s, ftString, 80}, {u"ico"_s, ftString, 20}});
+        DbfAd.CreateTable();
+        DbfAd.Open();
+        for (const auto& r : rows) {
+            DbfAd.Append();
+            DbfAd.FieldByName(u"adresa"_s)->SetAsString(r.value(u"POOT"_s).toString());
+            DbfAd.FieldByName(u"ico"_s)->SetAsString(partnerIco);
+            DbfAd.Post();
+        }
+        DbfAd.Close();
     }
     int queued() {
         DbfEx.Close();
@@ -208,6 +224,7 @@ private slots:
     void offlineExportKeepsTheQueue();
     void twoQueuedCopiesLeaveOneExportAndTwoHistoryRows();
     void partnerMissingFromFirmyGivesNoName();
+    void queuedCopiesGoToThePartnerOfTheirOwnOffice_data();
     void queuedCopiesGoToThePartnerOfTheirOwnOffice();
     void failingExportKeepsTheQueue();
     void droppedConnectionDuringExportCommitsNothing();
@@ -497,7 +514,7 @@ void TstServerOps::twoQueuedCopiesLeaveOneExportAndTwoHistoryRows() {
 void TstServerOps::partnerMissingFromFirmyGivesNoName() {
     Workplace w;
     const QString ico = uniqueIco();
-    w.queue({sampleRequest()});
+    w.queue({sampleRequest()}, u"99999991"_s);
     TServerLink link(vendorDbConfig());
     udelejData(link, w.DbfEx, {ico, u"Osivo"_s, u"99999991"_s}, w.folder());
     const auto hist = m_db->rows(u"select NAZEVPODNI, ICO from historie where EX_ICO = '%1'"_s.arg(ico));
@@ -506,12 +523,30 @@ void TstServerOps::partnerMissingFromFirmyGivesNoName() {
     QCOMPARE(hist[0][1].toString(), u"99999991"_s);
 }
 
-// Copies queued offline by prints for two partner offices, and one whose office has left the
-// address list, sent by a third print: each goes to the partner its own office names, the one
-// without a partner office to the partner of the print that sends them.
+// Copies queued offline by prints for two partner offices, and one whose office is no partner
+// now, sent by a third print: each goes to the partner its own office names; the one without a
+// partner office stays in the queue, is named once in the notice and goes to no one, until its
+// office is in the address list again.
+void TstServerOps::queuedCopiesGoToThePartnerOfTheirOwnOffice_data() {
+    QTest::addColumn<bool>("officeListedWithoutIco");
+    QTest::newRow("office left the address list") << false;
+    QTest::newRow("office listed without ICO") << true;
+}
+
 void TstServerOps::queuedCopiesGoToThePartnerOfTheirOwnOffice() {
+    QFETCH(bool, officeListedWithoutIco);
     CodeListPlace c;
     c.run(false); // the address list as the refresh writes it
+    const QString gone = u"Zrušená laboratoř Kolín"_s;
+    const auto listOffice = [&c, &gone](const QString& ico) {
+        c.DbfAd.Open();
+        c.DbfAd.Append();
+        c.DbfAd.FieldByName(u"adresa"_s)->SetAsString(gone);
+        c.DbfAd.FieldByName(u"ico"_s)->SetAsString(ico);
+        c.DbfAd.Post();
+        c.DbfAd.Close();
+    };
+    if (officeListedWithoutIco) listOffice(QString());
     const QString ico = uniqueIco();
     auto copy = [](const QString& poot, const QString& partieCela) {
         QMap<QString, QVariant> r = sampleRequest();
@@ -520,32 +555,58 @@ void TstServerOps::queuedCopiesGoToThePartnerOfTheirOwnOffice() {
         return r;
     };
     c.place.queue({copy(u"Osiva Haná a.s., laboratoř Kroměříž"_s, u"12-1234-00017-01"_s),
+                   copy(gone, u"12-1234-00019-01"_s),
                    copy(u"SEMO Vysočina s.r.o., laboratoř Jihlava"_s, u"12-1234-00018-01"_s),
-                   copy(u"Zrušená laboratoř Kolín"_s, u"12-1234-00019-01"_s)});
+                   copy(gone, u"12-1234-00019-01"_s)},
+                  {});
     TServerLink link(vendorDbConfig());
-    const TExportOutcome out =
-        udelejData(link, c.place.DbfEx, {ico, u"Osivo Polabí s.r.o."_s, u"60698154"_s}, c.place.folder());
-    QCOMPARE(out.Sent, 3);
-
-    const auto ex = m_db->rows(
-        u"select PARTIECELA, PRI_ICO from ex_zadost where EX_ICO = '%1' order by PARTIECELA"_s.arg(ico));
-    const auto hist = m_db->rows(
-        u"select cislodokla, ICO, NAZEVPODNI from historie where EX_ICO = '%1' order by cislodokla"_s.arg(
-            ico));
-    const QList<QStringList> expected{
-        {u"12-1234-00017-01"_s, u"46347801"_s, u"Osiva Haná a.s."_s},
-        {u"12-1234-00018-01"_s, u"25312789"_s, u"SEMO Vysočina s.r.o."_s},
-        {u"12-1234-00019-01"_s, u"60698154"_s, u"Zemědělská zkušebna Žďár, družstvo"_s},
+    const TExportParties printing{ico, u"Osivo Polabí s.r.o."_s, u"60698154"_s};
+    const auto exported = [this, &ico] {
+        QList<QStringList> rows;
+        const auto ex = m_db->rows(
+            u"select PARTIECELA, PRI_ICO from ex_zadost where EX_ICO = '%1' order by PARTIECELA"_s.arg(ico));
+        const auto hist = m_db->rows(
+            u"select cislodokla, ICO, NAZEVPODNI from historie where EX_ICO = '%1' order by cislodokla, ICO"_s
+                .arg(ico));
+        for (const auto& r : ex)
+            rows << QStringList{u"ex_zadost"_s, r[0].toString(), r[1].toString()};
+        for (const auto& r : hist)
+            rows << QStringList{u"historie"_s, r[0].toString(), r[1].toString(), r[2].toString()};
+        return rows;
     };
-    QCOMPARE(ex.size(), expected.size());
-    QCOMPARE(hist.size(), expected.size());
-    for (qsizetype i = 0; i < expected.size(); ++i) {
-        QCOMPARE(ex[i][0].toString(), expected[i][0]);
-        QCOMPARE(ex[i][1].toString(), expected[i][1]);
-        QCOMPARE(hist[i][0].toString(), expected[i][0] + u"-U"_s);
-        QCOMPARE(hist[i][1].toString(), expected[i][1]);
-        QCOMPARE(hist[i][2].toString(), expected[i][2]);
-    }
+    const QList<QStringList> firstTwo{
+        {u"ex_zadost"_s, u"12-1234-00017-01"_s, u"46347801"_s},
+        {u"ex_zadost"_s, u"12-1234-00018-01"_s, u"25312789"_s},
+        {u"historie"_s, u"12-1234-00017-01-U"_s, u"46347801"_s, u"Osiva Haná a.s."_s},
+        {u"historie"_s, u"12-1234-00018-01-U"_s, u"25312789"_s, u"SEMO Vysočina s.r.o."_s},
+    };
+
+    TExportOutcome out = udelejData(link, c.place.DbfEx, printing, c.place.folder());
+    QCOMPARE(out.Sent, 2);
+    QCOMPARE(out.Waiting, (QList<TWaitingCopy>{{u"12-1234-00019-01"_s, u"U"_s, gone}}));
+    QCOMPARE(out.Notice.count(u"12-1234-00019-01"_s), 1);
+    QVERIFY(out.Notice.contains(gone) && out.Notice.contains(u"není v seznamu adres"_s));
+    QCOMPARE(c.place.queued(), 2);
+    QCOMPARE(exported(), firstTwo);
+
+    // The next export step finds the office still gone: nothing is sent, nothing is lost.
+    out = udelejData(link, c.place.DbfEx, printing, c.place.folder());
+    QCOMPARE(out.Sent, 0);
+    QCOMPARE(out.Waiting.size(), 1);
+    QCOMPARE(c.place.queued(), 2);
+    QCOMPARE(exported(), firstTwo);
+
+    // The office is back in the list: both waiting copies go to its partner, and the queue empties.
+    listOffice(u"25312789"_s);
+    out = udelejData(link, c.place.DbfEx, printing, c.place.folder());
+    QCOMPARE(out.Sent, 2);
+    QVERIFY(out.Waiting.isEmpty() && out.Notice.isEmpty());
+    QCOMPARE(c.place.queued(), 0);
+    QList<QStringList> all = firstTwo;
+    all.insert(2, {u"ex_zadost"_s, u"12-1234-00019-01"_s, u"25312789"_s});
+    all << QStringList{u"historie"_s, u"12-1234-00019-01-U"_s, u"25312789"_s, u"SEMO Vysočina s.r.o."_s}
+        << QStringList{u"historie"_s, u"12-1234-00019-01-U"_s, u"25312789"_s, u"SEMO Vysočina s.r.o."_s};
+    QCOMPARE(exported(), all);
 }
 
 void TstServerOps::failingExportKeepsTheQueue() {
@@ -1023,7 +1084,7 @@ void TstServerOps::hostileTextArrivesByteForByte() {
     const TExportParties parties{fit(20), fit(80), fit(20)};
     const qint64 exBefore = m_db->value(u"select coalesce(max(id), 0) from ex_zadost"_s).toLongLong();
     const qint64 histBefore = m_db->value(u"select coalesce(max(id), 0) from historie"_s).toLongLong();
-    w.queue({values});
+    w.queue({values}, parties.PartnerIco);
     QCOMPARE(udelejData(link, w.DbfEx, parties, w.folder()).Sent, 1);
     row = m_db->rows(
         u"select hex(EX_ICO), hex(PRI_ICO), %1 from ex_zadost where id > %2"_s.arg(columns.join(u", "_s))

@@ -51,9 +51,13 @@ public:
                                   {QStringLiteral("id_trivan"), kSavedRequest}};
         t.writeRequests(QStringLiteral("zadost.dbf"), {request});
         t.writeRequests(QStringLiteral("zadost2.dbf"), {request, request, request});
+        // Copies queued by earlier prints to a partner office of the vendor database's address list.
+        const QString queuedOffice = QStringLiteral("Osiva Haná a.s., laboratoř Kroměříž");
         t.writeRequests(QStringLiteral("zadostex.dbf"),
-                        {{{QStringLiteral("id_trivan"), QStringLiteral("123456783300000001")}},
-                         {{QStringLiteral("id_trivan"), QStringLiteral("123456783300000002")}}});
+                        {{{QStringLiteral("id_trivan"), QStringLiteral("123456783300000001")},
+                          {QStringLiteral("POOT"), queuedOffice}},
+                         {{QStringLiteral("id_trivan"), QStringLiteral("123456783300000002")},
+                          {QStringLiteral("POOT"), queuedOffice}}});
         {
             Seams seams;
             auto form = startForm();
