@@ -117,6 +117,10 @@ text 'še'
 shoot "$search" search-window.png
 keys Escape
 sleep 0.5
+# The panel opened from its bar slides back when the pointer leaves it, as it may while the search
+# window is up: a click on the bar opens it again (over an open panel it only picks a row).
+xdotool mousemove --window "$main" 12 300 click 1
+sleep 0.5
 xdotool mousemove --window "$main" 120 90 click --repeat 2 --delay 80 1
 sleep 0.5
 
