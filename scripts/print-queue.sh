@@ -11,6 +11,7 @@
 # /etc/cups are never touched. cups-pdf writes only when the scheduler runs as the super-user, so
 # start needs root.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/fixture-lib.sh"
 
 start_timeout=${KVOR_CUPS_START_TIMEOUT:-30}
 stop_timeout=${KVOR_CUPS_STOP_TIMEOUT:-30}
@@ -21,20 +22,7 @@ die() {
     exit 1
 }
 
-socket_of() {
-    local sock=$1/cups.sock
-    if [ ${#sock} -gt 100 ]; then
-        sock=/tmp/kvor-cups-$(printf '%s' "$1" | md5sum | cut -c1-16).sock
-    fi
-    echo "$sock"
-}
-
-alive() {
-    local stat state
-    stat=$(cat "/proc/$1/stat" 2>/dev/null) || { kill -0 "$1" 2>/dev/null; return; }
-    state=${stat##*) }
-    [ "${state%% *}" != Z ]
-}
+socket_of() { short_socket "$1" cups.sock kvor-cups; }
 
 stop_server() {
     local dir=$1 pid waited=0

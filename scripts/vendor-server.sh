@@ -15,6 +15,7 @@
 # The server listens on 127.0.0.1:PORT only, keeps its socket, data and log inside DIR and never
 # touches a system service. Start waits until the server answers and fails loudly otherwise.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/fixture-lib.sh"
 
 here=$(cd "$(dirname "$0")" && pwd)
 schema=$here/../vendor-server/schema.sql
@@ -44,23 +45,7 @@ find_tool() {
     return 1
 }
 
-# The socket lives in DIR unless that path is too long for a Unix socket; then in /tmp under a
-# name derived from DIR, so that start, stop and sql always agree on it.
-socket_of() {
-    local sock=$1/mariadbd.sock
-    if [ ${#sock} -gt 100 ]; then
-        sock=/tmp/kvor-vendor-$(printf '%s' "$1" | md5sum | cut -c1-16).sock
-    fi
-    echo "$sock"
-}
-
-# Whether the process runs; a killed server whose parent has not collected it yet (a zombie) does not.
-alive() {
-    local stat state
-    stat=$(cat "/proc/$1/stat" 2>/dev/null) || { kill -0 "$1" 2>/dev/null; return; }
-    state=${stat##*) }
-    [ "${state%% *}" != Z ]
-}
+socket_of() { short_socket "$1" mariadbd.sock kvor-vendor; }
 
 server_pid() {
     local pidfile=$1/mariadbd.pid
