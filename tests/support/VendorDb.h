@@ -26,9 +26,11 @@ inline TServerConfig vendorDbConfig() {
 
 // Runs a command of the vendor script on the test server, as the vendor would; input goes to its
 // standard input. Raises when the script fails.
-inline QByteArray vendorScript(const QStringList& args, const QByteArray& input = {}) {
+// dir: the folder of the server (the fixture's by default).
+inline QByteArray vendorScript(const QStringList& args, const QByteArray& input = {},
+                               const QString& dir = QStringLiteral(KVOR_TEST_DB_DIR)) {
     QProcess p;
-    QStringList all{QStringLiteral(KVOR_VENDOR_SCRIPT), args.value(0), QStringLiteral(KVOR_TEST_DB_DIR)};
+    QStringList all{QStringLiteral(KVOR_VENDOR_SCRIPT), args.value(0), dir};
     all += args.mid(1);
     p.start(QStringLiteral("bash"), all);
     p.write(input);
@@ -48,9 +50,11 @@ inline void refreshCompanies() {
 
 // The [Server] lines of a company's account: made by the vendor script the first time a test asks
 // for the company on this server, then kept beside the test server (a throwaway one, whose root
-// has no password at all) for the other test programs of the run.
-inline QStringList companyServerLines(const QString& ico) {
-    const QDir dir(QStringLiteral(KVOR_TEST_DB_DIR));
+// has no password at all) for the other test programs of the run. dir and port: another server's.
+inline QStringList companyServerLines(const QString& ico,
+                                      const QString& serverDir = QStringLiteral(KVOR_TEST_DB_DIR),
+                                      int port = KVOR_TEST_DB_PORT) {
+    const QDir dir(serverDir);
     dir.mkpath(QStringLiteral("companies"));
     QLockFile lock(dir.filePath(QStringLiteral("companies/lock")));
     if (!lock.lock()) throw ESqlError(QStringLiteral("company accounts locked"), 0);
@@ -60,9 +64,10 @@ inline QStringList companyServerLines(const QString& ico) {
         return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).split(u'\n', Qt::SkipEmptyParts)
                                            : QStringList();
     };
-    auto works = [](const QStringList& lines) {
+    auto works = [port](const QStringList& lines) {
         if (lines.size() != 4) return false;
         TServerConfig c = vendorDbConfig();
+        c.Port = port;
         c.User = lines[1].section(u'=', 1);
         c.Password = lines[2].section(u'=', 1);
         c.Database = lines[3].section(u'=', 1);
@@ -71,10 +76,10 @@ inline QStringList companyServerLines(const QString& ico) {
     QStringList lines = read();
     if (works(lines)) return lines;
     // A server made anew since: the account is made anew too.
-    vendorScript({QStringLiteral("remove-company"), ico});
+    vendorScript({QStringLiteral("remove-company"), ico}, {}, dir.path());
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        f.write(vendorScript({QStringLiteral("add-company"), ico})) <= 0)
+        f.write(vendorScript({QStringLiteral("add-company"), ico}, {}, dir.path())) <= 0)
         throw ESqlError(QStringLiteral("cannot keep the account of %1").arg(ico), 0);
     f.close();
     lines = read();
@@ -83,9 +88,12 @@ inline QStringList companyServerLines(const QString& ico) {
 }
 
 // The client's connection as the company of this ICO has it.
-inline TServerConfig companyDbConfig(const QString& ico) {
-    const QStringList lines = companyServerLines(ico);
+inline TServerConfig companyDbConfig(const QString& ico,
+                                     const QString& serverDir = QStringLiteral(KVOR_TEST_DB_DIR),
+                                     int port = KVOR_TEST_DB_PORT) {
+    const QStringList lines = companyServerLines(ico, serverDir, port);
     TServerConfig c = vendorDbConfig();
+    c.Port = port;
     c.User = lines[1].section(u'=', 1);
     c.Password = lines[2].section(u'=', 1);
     c.Database = lines[3].section(u'=', 1);
@@ -93,7 +101,8 @@ inline TServerConfig companyDbConfig(const QString& ico) {
 }
 
 // The lines of [Server] in a kvor.ini below the section name: the test server and the company's account.
-inline QStringList companyIniLines(const QString& ico, int port = KVOR_TEST_DB_PORT) {
+inline QStringList companyIniLines(const QString& ico) {
+    const int port = KVOR_TEST_DB_PORT;
     QStringList lines = companyServerLines(ico).mid(1);
     lines.prepend(QStringLiteral("Port=%1").arg(port));
     lines.prepend(QStringLiteral("Host=127.0.0.1"));
