@@ -18,9 +18,10 @@
 #                                      kept nowhere else (the server holds only its hash)
 #   vendor-server.sh remove-company DIR ICO
 #                                      removes the company's account and database; its rows stay
-#   vendor-server.sh refresh-companies DIR
-#                                      makes every company's views anew, after a shared table gained
-#                                      or lost columns (a view keeps the columns it was made with)
+#   vendor-server.sh refresh-companies DIR [ICO...]
+#                                      makes every company's views anew (or those of the ICOs given),
+#                                      after a shared table gained or lost columns (a view keeps the
+#                                      columns it was made with)
 #
 # The server listens on 127.0.0.1:PORT only, keeps its socket, data and log inside DIR and never
 # touches a system service. Start waits until the server answers and fails loudly otherwise.
@@ -276,9 +277,14 @@ SQL
     ;;
 refresh-companies)
     server_pid "$dir" >/dev/null || die "no server runs in $dir"
-    for ico in $(client "$dir" -N vendor_admin -e "SELECT ico FROM company ORDER BY ico"); do
-        client "$dir" vendor_admin -e "CALL build_company('$ico')" || die "refreshing company $ico failed"
-    done
+    if [ $# -gt 2 ]; then
+        for ico in "${@:3}"; do
+            echo "CALL build_company('$(company_ico "$ico")');"
+        done
+    else
+        # The ICOs in the table were checked when their companies were added.
+        client "$dir" -N vendor_admin -e "SELECT CONCAT('CALL build_company(''', ico, ''');') FROM company ORDER BY ico"
+    fi | client "$dir" vendor_admin || die "refreshing the companies failed"
     ;;
 *)
     die "unknown command $cmd (start, stop, resume, sql, workstation, add-company, remove-company, refresh-companies)"

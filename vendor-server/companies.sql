@@ -169,9 +169,12 @@ BEGIN
         END IF;
     END LOOP;
     CLOSE tables;
-    DO GET_LOCK('vendor_admin.varieties', 30);
-    CALL copy_varieties(ico);
-    DO RELEASE_LOCK('vendor_admin.varieties');
+    -- A new company's first copy of the varieties; later ones come with the event.
+    IF NOT EXISTS (SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = db AND TABLE_NAME = 'odruda') THEN
+        DO GET_LOCK('vendor_admin.varieties', 30);
+        CALL copy_varieties(ico);
+        DO RELEASE_LOCK('vendor_admin.varieties');
+    END IF;
 END //
 
 -- Removes a company's database and its row here; the caller drops the account.

@@ -179,14 +179,15 @@ QStringList serverLayout(TVendorDb& db, const QString& table) {
 }
 
 // Runs a statement on its own connection when it goes out of scope (restores a shared table); after
-// a change of columns the companies' views are made anew, as the vendor does.
+// a change of columns the views of the code list tests' company are made anew, as the vendor does
+// (the other companies' views were made before the change and stay valid).
 struct Restore {
     QString statement;
     bool columnsChange = false;
     ~Restore() {
         try {
             TVendorDb().exec(statement);
-            if (columnsChange) refreshCompanies();
+            if (columnsChange) refreshCompanies({kListCompany});
         } catch (...) {
         }
     }
@@ -762,13 +763,13 @@ void TstServerOps::changedServerColumnShowsUpLocally() {
     m_db->exec(
         u"alter table zadostadre add column email varchar(40) not null default 'podatelna@ukzuz.cz' after ico"_s);
     Restore drop{u"alter table zadostadre drop column if exists email"_s, true};
-    refreshCompanies();
+    refreshCompanies({kListCompany});
     c.run(false);
     const QStringList layout = c.layout(u"zadostad.dbf"_s);
     QCOMPARE(layout, serverLayout(*m_db, u"zadostadre"_s));
     QCOMPARE(layout.indexOf(u"email C40"_s), 2);
     m_db->exec(u"alter table zadostadre drop column email"_s);
-    refreshCompanies();
+    refreshCompanies({kListCompany});
     c.run(false);
     QVERIFY(!c.layout(u"zadostad.dbf"_s).contains(u"email C40"_s));
 }
@@ -788,7 +789,7 @@ void TstServerOps::everyServerColumnTypeReachesTheLocalList() {
         "drop column if exists otisk, "
         "drop column if exists dlouhy, drop column if exists poznamka, drop column if exists obrazek"_s,
         true};
-    refreshCompanies();
+    refreshCompanies({kListCompany});
     m_db->exec(
         u"update zadostadre set pocet_u = 4000000000, velke = -1234567890123, priznaky = b'101000000001', "
         "obrovske = 18446744073709551615, kod_b = x'00FF10AB', otisk = x'C3A9', dlouhy = concat(repeat('ž', "
@@ -907,7 +908,7 @@ void TstServerOps::failedRebuildKeepsTheListsAndIsRetried() {
         Restore back{repair, true};
         for (const QString& statement : breakIt)
             m_db->exec(statement);
-        if (repair.startsWith(u"alter"_s)) refreshCompanies();
+        if (repair.startsWith(u"alter"_s)) refreshCompanies({kListCompany});
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, c.run(true));
         QCOMPARE(c.finished, c.started);
         QCOMPARE(storedCodeListTime(c.ini()), old);

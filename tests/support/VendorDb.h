@@ -43,9 +43,10 @@ inline QByteArray vendorScript(const QStringList& args, const QByteArray& input 
     return p.readAllStandardOutput();
 }
 
-// Makes every company's views anew, after the test changed the columns of a shared table.
-inline void refreshCompanies() {
-    vendorScript({QStringLiteral("refresh-companies")});
+// Makes the companies' views anew (all, or those of the ICOs given), after the test changed the
+// columns of a shared table. A company left out keeps views of the columns it had.
+inline void refreshCompanies(const QStringList& icos = {}) {
+    vendorScript(QStringList{QStringLiteral("refresh-companies")} + icos);
 }
 
 // The [Server] lines of a company's account: made by the vendor script the first time a test asks
