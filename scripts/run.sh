@@ -33,6 +33,8 @@ export KVOR_UPDATE_KEY=${KVOR_UPDATE_KEY:-$build/update-key/update-key.pem}
 bash scripts/vendor-ftp.sh publish "$demo/ftp" "$(date -r "$demo/kvor/kvor" '+%Y-%m-%d %H:%M:%S')"
 ico=12345678
 bash scripts/vendor-server.sh workstation "$demo/db" "$ico" "$(id -un)" "$(uname -n)"
+# The demo company's own account on the new database: its password is printed once, into kvor.ini.
+account=$(bash scripts/vendor-server.sh add-company "$demo/db" "$ico" | grep -v '^\[Server\]$')
 
 ini=$demo/kvor/kvor.ini
 if [ ! -f "$ini" ]; then
@@ -43,10 +45,11 @@ if [ ! -f "$ini" ]; then
         'EditTelefon_Text=573 123 456' 'EditFax_Text=573 123 457' 'EditEmail_Text=osiva@example.cz' '' |
         iconv -f UTF-8 -t WINDOWS-1250 > "$ini"
 fi
-# Point the program at the demo database (the rest of kvor.ini stays as the program left it).
-python3 - "$ini" "$port" <<'PY'
+# Point the program at the demo database with the company's account (the rest of kvor.ini stays as
+# the program left it).
+python3 - "$ini" "$port" "$account" <<'PY'
 import sys
-path, port = sys.argv[1], sys.argv[2]
+path, port, account = sys.argv[1], sys.argv[2], sys.argv[3]
 text = open(path, encoding='cp1250', newline='').read().replace('\r\n', '\n')
 lines, out, skip = text.split('\n'), [], False
 for line in lines:
@@ -59,7 +62,7 @@ for line in lines:
         out.append(line)
 while out and out[-1] == '':
     out.pop()
-out += ['[Server]', 'Host=127.0.0.1', 'Port=' + port, '']
+out += ['[Server]', 'Host=127.0.0.1', 'Port=' + port] + account.splitlines() + ['']
 open(path, 'w', encoding='cp1250', newline='').write('\r\n'.join(out))
 PY
 # The shared settings point the update check at the demo FTP server (the program only reads them).

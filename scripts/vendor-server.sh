@@ -11,6 +11,17 @@
 #                                      registers a workstation in kvor_firmy (the demo needs one);
 #                                      an unclaimed row of the ICO in the seed (no user, no computer)
 #                                      is taken over, so that the seed's requests are its own
+#   vendor-server.sh add-company DIR ICO
+#                                      gives the company an account and a database firma_ICO of its
+#                                      own (views of its rows, vendor-server/companies.sql) and prints
+#                                      the [Server] lines of its kvor.ini once: the random password is
+#                                      kept nowhere else (the server holds only its hash)
+#   vendor-server.sh remove-company DIR ICO
+#                                      removes the company's account and database; its rows stay
+#   vendor-server.sh refresh-companies DIR [ICO...]
+#                                      makes every company's views anew (or those of the ICOs given),
+#                                      after a shared table gained or lost columns (a view keeps the
+#                                      columns it was made with)
 #
 # The server listens on 127.0.0.1:PORT only, keeps its socket, data and log inside DIR and never
 # touches a system service. Start waits until the server answers and fails loudly otherwise.
@@ -20,6 +31,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 schema=$here/../vendor-server/schema.sql
 seed=$here/../vendor-server/seed.sql
+companies=$here/../vendor-server/companies.sql
 start_timeout=${KVOR_VENDOR_START_TIMEOUT:-60}
 stop_timeout=${KVOR_VENDOR_STOP_TIMEOUT:-30}
 
@@ -84,6 +96,20 @@ stop_server() {
     rm -f "$dir/mariadbd.pid" "$(socket_of "$dir")"
 }
 
+# A company is named by its ICO, which becomes part of account and database names: digits only.
+company_ico() {
+    [[ "$1" =~ ^[0-9]{1,12}$ ]] || die "an ICO is 1 to 12 digits, not '$1'"
+    echo "$1"
+}
+
+# 24 letters and digits from the kernel's random source (about 143 bits).
+new_password() {
+    local p
+    p=$(LC_ALL=C tr -dc 'A-Za-z0-9' </dev/urandom | head -c 24) || true
+    [ ${#p} -eq 24 ] || die "no random password could be made"
+    echo "$p"
+}
+
 port_busy() {
     # Bash's /dev/tcp connects only when something listens on the port.
     (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
@@ -95,6 +121,7 @@ launch() {
     local user_args=()
     [ "$(id -u)" -eq 0 ] && user_args=(--user=root)
     # The server of the dev machine: loopback only, small buffers, no binary log, no name lookups.
+    # The event scheduler copies changed varieties to the companies (vendor-server/companies.sql).
     # Its startup is detached from this script so that the fixture process can end.
     setsid "$MARIADBD" --no-defaults --datadir="$dir/data" "${user_args[@]}" \
         --bind-address=127.0.0.1 --port="$port" --socket="$(socket_of "$dir")" \
@@ -103,7 +130,7 @@ launch() {
         --innodb-buffer-pool-size=64M --innodb-log-file-size=16M --innodb-flush-log-at-trx-commit=2 \
         --character-set-server=cp1250 --collation-server=cp1250_czech_cs \
         --ssl-ca="$tls/ca.pem" --ssl-cert="$tls/server-cert.pem" --ssl-key="$tls/server-key.pem" \
-        --max-connections=64 --max-allowed-packet=64M </dev/null >/dev/null 2>&1 &
+        --max-connections=64 --max-allowed-packet=64M --event-scheduler=ON </dev/null >/dev/null 2>&1 &
 
     until client "$dir" -e "select 1" >/dev/null 2>&1; do
         if [ "$waited" -ge $((start_timeout * 10)) ]; then
@@ -118,7 +145,7 @@ launch() {
 
 cmd=${1:-}
 dir=${2:-}
-[ -n "$cmd" ] && [ -n "$dir" ] || die "usage: $0 start|stop|resume|sql|workstation DIR ..."
+[ -n "$cmd" ] && [ -n "$dir" ] || die "usage: $0 start|stop|resume|sql|workstation|add-company|remove-company|refresh-companies DIR ..."
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 [ "$dir" != "/" ] || die "DIR must not be the root folder"
@@ -170,6 +197,7 @@ FLUSH PRIVILEGES;
 SQL
     client "$dir" --default-character-set=utf8mb4 pelmar <"$schema" || die "loading $schema failed"
     client "$dir" --default-character-set=utf8mb4 pelmar <"$seed" || die "loading $seed failed"
+    client "$dir" --default-character-set=utf8mb4 <"$companies" || die "loading $companies failed"
     echo "vendor-server: pelmar on 127.0.0.1:$port (pid $(cat "$dir/mariadbd.pid"), data in $dir)"
     ;;
 stop)
@@ -210,7 +238,42 @@ FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM kvor_firmy WHERE ICO = '$(esc "$3")'
   AND computeruser = '$(esc "$4")' AND computername = '$(esc "$5")');
 SQL
     ;;
+add-company)
+    [ $# -eq 3 ] || die "usage: $0 add-company DIR ICO"
+    server_pid "$dir" >/dev/null || die "no server runs in $dir"
+    ico=$(company_ico "$3")
+    account=firma_$ico
+    [ -z "$(client "$dir" -N -e "SELECT 1 FROM mysql.user WHERE User = '$account'")" ] ||
+        die "company $ico has an account already (remove-company first for a new password)"
+    password=$(new_password)
+    # The password goes to the server on standard input, never on a command line.
+    client "$dir" vendor_admin <<SQL || die "making the account of company $ico failed"
+CREATE USER '$account'@'%' IDENTIFIED BY '$password';
+CALL build_company('$ico');
+SQL
+    printf '[Server]\nUser=%s\nPassword=%s\nDatabase=%s\n' "$account" "$password" "$account"
+    ;;
+remove-company)
+    [ $# -eq 3 ] || die "usage: $0 remove-company DIR ICO"
+    server_pid "$dir" >/dev/null || die "no server runs in $dir"
+    ico=$(company_ico "$3")
+    client "$dir" vendor_admin <<SQL || die "removing company $ico failed"
+DROP USER IF EXISTS 'firma_$ico'@'%';
+CALL drop_company('$ico');
+SQL
+    ;;
+refresh-companies)
+    server_pid "$dir" >/dev/null || die "no server runs in $dir"
+    if [ $# -gt 2 ]; then
+        for ico in "${@:3}"; do
+            echo "CALL build_company('$(company_ico "$ico")');"
+        done
+    else
+        # The ICOs in the table were checked when their companies were added.
+        client "$dir" -N vendor_admin -e "SELECT CONCAT('CALL build_company(''', ico, ''');') FROM company ORDER BY ico"
+    fi | client "$dir" vendor_admin || die "refreshing the companies failed"
+    ;;
 *)
-    die "unknown command $cmd (start, stop, resume, sql, workstation)"
+    die "unknown command $cmd (start, stop, resume, sql, workstation, add-company, remove-company, refresh-companies)"
     ;;
 esac

@@ -4,7 +4,8 @@
 -- The database runs in Windows-1250, the character set the client declares with SET names cp1250,
 -- so text arrives and leaves byte for byte. Request tables are transactional (InnoDB): the client
 -- submits and exports in BEGIN ... commit scripts. The code lists are MyISAM: its table status
--- carries a reliable Update_time, which the client's refresh compares with the time it stored.
+-- carries a reliable Update_time, which the client's refresh compares with the time it stored (in
+-- the company's own copy of odruda, see companies.sql).
 -- Code list columns may be of any type: the client's copy turns each into a field its dBase files hold.
 
 SET NAMES utf8mb4;

@@ -27,6 +27,7 @@ TServerConfig overlaid(TServerConfig c, const QString& iniPath) {
     c.Host = ini.ReadString(section, QStringLiteral("Host"), c.Host);
     const int port = ini.ReadInteger(section, QStringLiteral("Port"), -1);
     if (port >= 0 && port <= 65535) c.Port = port;
+    c.Database = ini.ReadString(section, QStringLiteral("Database"), c.Database);
     c.User = ini.ReadString(section, QStringLiteral("User"), c.User);
     c.Password = ini.ReadString(section, QStringLiteral("Password"), c.Password);
     c.Ssl = ini.ReadInteger(section, QStringLiteral("SSL"), c.Ssl ? 1 : 0) != 0;

@@ -24,8 +24,9 @@ struct TServerConfig {
     // The compiled-in host and port with the vendor database's name, user and password.
     static TServerConfig defaults();
     // The defaults overridden by the section [Server] of the system-wide settings file and then by
-    // that of the given kvor.ini (Host, Port, User, Password, SSL=1, SSLCA); a missing file or key
-    // keeps what lies beneath.
+    // that of the given kvor.ini (Host, Port, Database, User, Password, SSL=1, SSLCA); a missing
+    // file or key keeps what lies beneath. A company's account comes with a database of its own
+    // (scripts/vendor-server.sh add-company prints the three lines).
     static TServerConfig fromIni(const QString& iniPath);
 };
 

@@ -44,11 +44,14 @@ public:
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(cp1250::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
     }
-    void writeIdentity(int serverPort, const QString& host = QStringLiteral("127.0.0.1")) const {
-        writeIni({QStringLiteral("[TFmozno]"), QStringLiteral("Editpodnik_Text=0815"),
-                  QStringLiteral("EditCSO_Text=101"), QStringLiteral("EditICO_Text=12345678"),
-                  QStringLiteral("Editnazev_Text=Osiva Haná"), QStringLiteral("[Server]"),
-                  QStringLiteral("Host=") + host, QStringLiteral("Port=%1").arg(serverPort)});
+    // The demo company 12345678; account: the User, Password and Database lines of its account on
+    // the server of that port (none where no server is meant to answer).
+    void writeIdentity(int serverPort, const QStringList& account = {}) const {
+        writeIni(QStringList{QStringLiteral("[TFmozno]"), QStringLiteral("Editpodnik_Text=0815"),
+                             QStringLiteral("EditCSO_Text=101"), QStringLiteral("EditICO_Text=12345678"),
+                             QStringLiteral("Editnazev_Text=Osiva Haná"), QStringLiteral("[Server]"),
+                             QStringLiteral("Host=127.0.0.1"), QStringLiteral("Port=%1").arg(serverPort)} +
+                 account);
     }
 
     // A table of the request layout holding the given records (field name to value).

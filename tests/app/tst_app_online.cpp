@@ -47,10 +47,11 @@ private slots:
 
 void TestAppOnline::zapsatSendsAndTakesBackNumbers() {
     AppFolder folder;
-    folder.writeIni({QStringLiteral("[TFmozno]"), QStringLiteral("Editpodnik_Text=0815"),
-                     QStringLiteral("EditCSO_Text=101"), QStringLiteral("EditICO_Text=99887766"),
-                     QStringLiteral("Editnazev_Text=Test Zapsat s.r.o."), QStringLiteral("[Server]"),
-                     QStringLiteral("Host=127.0.0.1"), QStringLiteral("Port=%1").arg(KVOR_TEST_DB_PORT)});
+    folder.writeIni(QStringList{QStringLiteral("[TFmozno]"), QStringLiteral("Editpodnik_Text=0815"),
+                                QStringLiteral("EditCSO_Text=101"), QStringLiteral("EditICO_Text=99887766"),
+                                QStringLiteral("Editnazev_Text=Test Zapsat s.r.o."),
+                                QStringLiteral("[Server]")} +
+                    companyIniLines(QStringLiteral("99887766")));
     folder.writeRequests(QStringLiteral("zadost.dbf"),
                          {{{QStringLiteral("ZADOST_O"), QStringLiteral("U")},
                            {QStringLiteral("ROK"), QStringLiteral("2012")},
@@ -129,9 +130,9 @@ void TestAppOnline::zapsatSendsAndTakesBackNumbers() {
 // A request saved locally can be printed even when sending it failed on the way.
 void TestAppOnline::failedSendingStillPrints() {
     AppFolder folder;
-    folder.writeIni({QStringLiteral("[TFmozno]"), QStringLiteral("Editpodnik_Text=0815"),
-                     QStringLiteral("EditICO_Text=99887755"), QStringLiteral("[Server]"),
-                     QStringLiteral("Host=127.0.0.1"), QStringLiteral("Port=%1").arg(KVOR_TEST_DB_PORT)});
+    folder.writeIni(QStringList{QStringLiteral("[TFmozno]"), QStringLiteral("Editpodnik_Text=0815"),
+                                QStringLiteral("EditICO_Text=99887755"), QStringLiteral("[Server]")} +
+                    companyIniLines(QStringLiteral("99887755")));
     folder.writeRequests(QStringLiteral("zadost.dbf"), {{{QStringLiteral("ZADOST_O"), QStringLiteral("U")},
                                                          {QStringLiteral("ROK"), QStringLiteral("2012")},
                                                          {QStringLiteral("id"), 41.0}}});
@@ -163,10 +164,11 @@ void TestAppOnline::failedSendingStillPrints() {
 
 void TestAppOnline::unreadableRequestTableStillLogsTheWorkstation() {
     AppFolder folder;
-    folder.writeIni({QStringLiteral("[TFmozno]"), QStringLiteral("Editpodnik_Text=0815"),
-                     QStringLiteral("EditICO_Text=55443322"),
-                     QStringLiteral("Editnazev_Text=Poškozená s.r.o."), QStringLiteral("[Server]"),
-                     QStringLiteral("Host=127.0.0.1"), QStringLiteral("Port=%1").arg(KVOR_TEST_DB_PORT)});
+    folder.writeIni(QStringList{QStringLiteral("[TFmozno]"), QStringLiteral("Editpodnik_Text=0815"),
+                                QStringLiteral("EditICO_Text=55443322"),
+                                QStringLiteral("Editnazev_Text=Poškozená s.r.o."),
+                                QStringLiteral("[Server]")} +
+                    companyIniLines(QStringLiteral("55443322")));
     QFile damaged(folder.dataPath(QStringLiteral("zadost.dbf")));
     QVERIFY(damaged.open(QIODevice::WriteOnly));
     damaged.write(QByteArray(40, '\x03'));

@@ -102,7 +102,7 @@ private:
         table.SetExclusive(true);
         table.Open();
         appendRequest(table, sampleRequest());
-        TServerLink link(vendorDbConfig());
+        TServerLink link(companyDbConfig(Ico));
         const TSubmitOutcome sent = odesliZadost(link, table, Ico, FirstWorkstation, programFolder);
         if (!sent.Online) throw ESqlError(QStringLiteral("submission did not reach the vendor database"), 0);
         table.Close();

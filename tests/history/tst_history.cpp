@@ -34,9 +34,9 @@ namespace {
 
 using V = THistoryVariant;
 
-// A window of the kind on its own connection, shown as the menu shows it.
+// A window of the kind on its own connection (with the company's account), shown as the menu shows it.
 struct TOpenWindow {
-    TServerLink link{vendorDbConfig()};
+    TServerLink link{companyDbConfig(THistoryCompany::Ico)};
     std::unique_ptr<THistoryWindow> window;
 
     TOpenWindow(V variant, const QString& ico, int idFirma, const QString& folder = QString()) {
@@ -392,7 +392,10 @@ void TestHistory::icoWithAQuote() {
         TErrorReporterScope noErrors([](const QString& text) { QFAIL(qPrintable(text)); });
         TOpenWindow w(variant, ico, 0);
         QCOMPARE(w->ZQuery1.SQL().at(1), u" where ICO = '12''3\\\\4'"_s);
-        QCOMPARE(w.column(u"PARTIECELA"_s), QStringList{u"uvozovka"_s});
+        // The row is not the company's, so its account does not see it; the same statement run by
+        // the laboratory's account finds exactly that row.
+        QCOMPARE(w.column(u"PARTIECELA"_s), QStringList());
+        QCOMPARE(m_db->rows(w->ZQuery1.SQL().join(u"\r\n"_s)).size(), 1);
     }
     m_db->exec(u"delete from kvor_zadost where PARTIECELA = 'uvozovka'"_s);
 }
@@ -546,8 +549,10 @@ void TestHistory::refusedStatementLeavesAnEmptyWindow() {
     TOpenWindow w(V::TFhisto1c, THistoryCompany::Ico, 0, folder.path());
     QVERIFY(w->Grid->model()->rowCount() > 0);
     const unsigned long killed = w.link.ZConnection1.ThreadId();
+    // Only the company's own account sees and ends the window's connection.
+    TVendorDb company(companyDbConfig(THistoryCompany::Ico));
     if (connectionLost)
-        m_db->exec(u"kill %1"_s.arg(killed));
+        company.exec(u"kill %1"_s.arg(killed));
     else
         m_db->exec(u"alter table kvor_zadost rename to kvor_zadost_jinak"_s);
     auto restore = qScopeGuard([&] {
@@ -560,7 +565,7 @@ void TestHistory::refusedStatementLeavesAnEmptyWindow() {
         QVERIFY(w->Grid->model()->rowCount() > 0);
         QVERIFY(w.link.ZConnection1.ThreadId() != killed);
         w.pick(w.rowOf('A'));
-        m_db->exec(u"kill %1"_s.arg(w.link.ZConnection1.ThreadId()));
+        company.exec(u"kill %1"_s.arg(w.link.ZConnection1.ThreadId()));
         QStringList opened;
         const TDocumentOpenerScope opener([&](const QString& path) { opened << path; });
         QTest::mouseClick(w->ButtonZobrazitULC, Qt::LeftButton);

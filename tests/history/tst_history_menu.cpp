@@ -22,9 +22,10 @@ private slots:
 
 void TestHistoryMenu::eachItemOpensItsWindow() {
     AppFolder folder;
-    folder.writeIni({u"[TFmozno]"_s, u"Editpodnik_Text=0815"_s, u"EditCSO_Text=101"_s,
-                     u"EditICO_Text="_s + THistoryCompany::Ico, u"Editnazev_Text=Historie s.r.o."_s,
-                     u"[Server]"_s, u"Host=127.0.0.1"_s, QStringLiteral("Port=%1").arg(KVOR_TEST_DB_PORT)});
+    folder.writeIni(QStringList{u"[TFmozno]"_s, u"Editpodnik_Text=0815"_s, u"EditCSO_Text=101"_s,
+                                u"EditICO_Text="_s + THistoryCompany::Ico,
+                                u"Editnazev_Text=Historie s.r.o."_s, u"[Server]"_s} +
+                    companyIniLines(THistoryCompany::Ico));
     folder.writeRequests(u"zadost.dbf"_s,
                          {{{u"ZADOST_O"_s, u"U"_s}, {u"id_trivan"_s, u"876543213300000001"_s}}});
     TVendorDb db;

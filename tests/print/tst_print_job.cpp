@@ -63,9 +63,11 @@ void TestPrintJob::tiskExportsToPartnersAndPrints() {
     db.exec(u"DELETE FROM historie WHERE EX_ICO = '%1'"_s.arg(companyIco));
 
     AppFolder folder;
-    folder.writeIni({u"[TFmozno]"_s, u"Editpodnik_Text=0815"_s, u"EditCSO_Text=101"_s,
-                     u"EditICO_Text="_s + companyIco, u"Editnazev_Text=Osiva Tisk s.r.o."_s, u"[Server]"_s,
-                     u"Host=127.0.0.1"_s, u"Port=%1"_s.arg(online ? KVOR_TEST_DB_PORT : kDeadPort)});
+    folder.writeIni(QStringList{u"[TFmozno]"_s, u"Editpodnik_Text=0815"_s, u"EditCSO_Text=101"_s,
+                                u"EditICO_Text="_s + companyIco, u"Editnazev_Text=Osiva Tisk s.r.o."_s,
+                                u"[Server]"_s} +
+                    (online ? companyIniLines(companyIco)
+                            : QStringList{u"Host=127.0.0.1"_s, u"Port=%1"_s.arg(kDeadPort)}));
     QVariantMap request = demoRequest();
     request.insert(u"POOT"_s, office);
     request.insert(u"DRUH"_s, druh);

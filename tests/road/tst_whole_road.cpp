@@ -206,7 +206,8 @@ void TestWholeRoad::initTestCase() {
     // The first start: the program folder is empty but for the two profiles that say where the
     // vendor's servers are.
     m_folder = std::make_unique<AppFolder>();
-    m_folder->writeIni({u"[Server]"_s, u"Host=127.0.0.1"_s, u"Port=%1"_s.arg(KVOR_TEST_DB_PORT)});
+    // The company's account, as the vendor hands it over with the installation.
+    m_folder->writeIni(QStringList{u"[Server]"_s} + companyIniLines(kIco));
     VendorFtp::writeSettings(m_folder->path(), true);
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList{u"kvor.ini"_s});
     QCOMPARE(QDir(m_folder->dataPath()).entryList(QDir::Files), QStringList());

@@ -39,6 +39,9 @@ int uniqueIdFirma() {
     return next++;
 }
 
+// The company whose account the code list tests use.
+const QString kListCompany = u"26789123"_s;
+
 TServerConfig unreachableConfig() {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost);
@@ -145,7 +148,8 @@ struct CodeListPlace {
         return {&place.database, &DsDbfTable33, &DsMemTable33, &DbfAd, &DsDbfTable1, &DsMemTable1};
     }
     QString ini() const { return QDir(place.folder()).filePath(u"kvor.ini"_s); }
-    TCodeListOutcome run(bool startup, const TServerConfig& config = vendorDbConfig()) {
+    TCodeListOutcome run(bool startup) { return run(startup, companyDbConfig(kListCompany)); }
+    TCodeListOutcome run(bool startup, const TServerConfig& config) {
         TServerLink link(config);
         return aDBF(link, tables(), startup, ini(), hooks);
     }
@@ -190,16 +194,30 @@ QStringList serverLayout(TVendorDb& db, const QString& table) {
     return out;
 }
 
-// Runs a statement on its own connection when it goes out of scope (restores a shared table).
+// Runs a statement on its own connection when it goes out of scope (restores a shared table); after
+// a change of columns the views of the code list tests' company are made anew, as the vendor does
+// (the other companies' views were made before the change and stay valid).
 struct Restore {
     QString statement;
+    bool columnsChange = false;
     ~Restore() {
         try {
             TVendorDb().exec(statement);
+            if (columnsChange) refreshCompanies({kListCompany});
         } catch (...) {
         }
     }
 };
+
+// Waits until the company's copy of the variety list answers the query with a non-zero count.
+bool varietiesCopied(const QString& ico, const QString& condition) {
+    TVendorDb company(companyDbConfig(ico));
+    for (int i = 0; i < 100; ++i) {
+        if (company.count(u"from odruda where "_s + condition) > 0) return true;
+        QTest::qWait(100);
+    }
+    return false;
+}
 
 } // namespace
 
@@ -269,7 +287,7 @@ void TstServerOps::submissionReplacesTheRowOfTheSameKey() {
     const QString ico = uniqueIco();
     const int idFirma = uniqueIdFirma();
     w.request(sampleRequest());
-    TServerLink link(vendorDbConfig());
+    TServerLink link(companyDbConfig(ico));
 
     const TSubmitOutcome first = odesliZadost(link, w.Dbf5, ico, idFirma, w.folder());
     QVERIFY(first.Online);
@@ -310,7 +328,7 @@ void TstServerOps::changedKeyLeavesTwoRows() {
     const QString ico = uniqueIco();
     const int idFirma = uniqueIdFirma();
     w.request(sampleRequest());
-    TServerLink link(vendorDbConfig());
+    TServerLink link(companyDbConfig(ico));
     odesliZadost(link, w.Dbf5, ico, idFirma, w.folder());
     w.Dbf5.Edit();
     w.Dbf5.FieldByName(field)->SetValue(value);
@@ -324,8 +342,8 @@ void TstServerOps::withoutLookupTheRowBelongsToIdFirmaZero() {
     auto values = sampleRequest();
     values[u"PARTIECELA"_s] = u"12-%1-01"_s.arg(uniqueIdFirma());
     w.request(values);
-    TServerLink link(vendorDbConfig());
     const QString ico = uniqueIco();
+    TServerLink link(companyDbConfig(ico));
     odesliZadost(link, w.Dbf5, ico, 0, w.folder());
     const TSubmitOutcome again = odesliZadost(link, w.Dbf5, ico, 0, w.folder());
     const auto rows = m_db->rows(u"select id, id_firma from kvor_zadost where PARTIECELA = '%1'"_s.arg(
@@ -358,8 +376,9 @@ void TstServerOps::quantitiesArriveAsNumbers() {
     w.Dbf5.FieldByName(u"MNOZSTVI"_s)->SetValue(mnozstvi);
     w.Dbf5.FieldByName(u"POCET"_s)->SetValue(pocet);
     w.Dbf5.Post();
-    TServerLink link(vendorDbConfig());
-    const TSubmitOutcome out = odesliZadost(link, w.Dbf5, uniqueIco(), uniqueIdFirma(), w.folder());
+    const QString ico = uniqueIco();
+    TServerLink link(companyDbConfig(ico));
+    const TSubmitOutcome out = odesliZadost(link, w.Dbf5, ico, uniqueIdFirma(), w.folder());
     const auto rows = m_db->rows(u"select MNOZSTVI, POCET from kvor_zadost where id = %1"_s.arg(out.Id));
     QCOMPARE(rows.size(), 1);
     QTEST(rows[0][0].toDouble(), "storedMnozstvi");
@@ -382,7 +401,7 @@ void TstServerOps::failingSubmissionRollsBackAndKeepsTheScript() {
     const QString ico = uniqueIco();
     const int idFirma = uniqueIdFirma();
     w.request(sampleRequest());
-    TServerLink link(vendorDbConfig());
+    TServerLink link(companyDbConfig(ico));
     const TSubmitOutcome first = odesliZadost(link, w.Dbf5, ico, idFirma, w.folder());
 
     m_db->exec(
@@ -416,8 +435,8 @@ void TstServerOps::serverIdOfNineDigitsIsCutInTheRequestNumber() {
     // Afterwards the numbers go back to where they were, so that the other tests see whole ids.
     Restore lower{u"alter table kvor_zadost auto_increment = 1"_s};
     Restore remove{u"delete from kvor_zadost where id >= 123456789"_s};
-    TServerLink link(vendorDbConfig());
     const QString ico = uniqueIco();
+    TServerLink link(companyDbConfig(ico));
     const TSubmitOutcome out = odesliZadost(link, w.Dbf5, ico, uniqueIdFirma(), w.folder());
     QVERIFY(out.Id >= 123456789);
     QCOMPARE(out.IdTrivan, ico + u"33"_s + QString::number(out.Id).left(8));
@@ -448,7 +467,8 @@ void TstServerOps::cutRequestNumberIsRefused() {
         m_db->exec(u"alter table kvor_zadost modify id_trivan %1"_s.arg(narrowColumn));
     Restore widen{narrowColumn.isEmpty() ? u"do 0"_s
                                          : u"alter table kvor_zadost modify id_trivan varchar(18)"_s};
-    TServerLink link(vendorDbConfig());
+    // An ICO too long for a request number never reaches the server, nor has an account there.
+    TServerLink link(companyDbConfig(reachesServer ? ico : kListCompany));
     try {
         odesliZadost(link, w.Dbf5, ico, uniqueIdFirma(), w.folder());
         QFAIL("the submission must be refused");
@@ -477,7 +497,7 @@ void TstServerOps::twoQueuedCopiesLeaveOneExportAndTwoHistoryRows() {
     Workplace w;
     const QString ico = uniqueIco();
     w.queue({sampleRequest(), sampleRequest()});
-    TServerLink link(vendorDbConfig());
+    TServerLink link(companyDbConfig(ico));
     const QDateTime now(QDate(2012, 3, 7), QTime(9, 5, 4));
     const TExportOutcome out =
         udelejData(link, w.DbfEx, {ico, u"Osivo Polabí s.r.o."_s, u"46347801"_s}, w.folder(), now);
@@ -515,7 +535,7 @@ void TstServerOps::partnerMissingFromFirmyGivesNoName() {
     Workplace w;
     const QString ico = uniqueIco();
     w.queue({sampleRequest()}, u"99999991"_s);
-    TServerLink link(vendorDbConfig());
+    TServerLink link(companyDbConfig(ico));
     udelejData(link, w.DbfEx, {ico, u"Osivo"_s, u"99999991"_s}, w.folder());
     const auto hist = m_db->rows(u"select NAZEVPODNI, ICO from historie where EX_ICO = '%1'"_s.arg(ico));
     QCOMPARE(hist.size(), 1);
@@ -559,7 +579,7 @@ void TstServerOps::queuedCopiesGoToThePartnerOfTheirOwnOffice() {
                    copy(u"SEMO Vysočina s.r.o., laboratoř Jihlava"_s, u"12-1234-00018-01"_s),
                    copy(gone, u"12-1234-00019-01"_s)},
                   {});
-    TServerLink link(vendorDbConfig());
+    TServerLink link(companyDbConfig(ico));
     const TExportParties printing{ico, u"Osivo Polabí s.r.o."_s, u"60698154"_s};
     const auto exported = [this, &ico] {
         QList<QStringList> rows;
@@ -617,7 +637,7 @@ void TstServerOps::failingExportKeepsTheQueue() {
         u"create trigger odmitni_historii before insert on historie for each row "
         "if new.EX_NAZEV = 'Chybná firma' then signal sqlstate '45000' set message_text = 'Historie odmítnuta'; end if"_s);
     Restore dropTrigger{u"drop trigger if exists odmitni_historii"_s};
-    TServerLink link(vendorDbConfig());
+    TServerLink link(companyDbConfig(ico));
     try {
         udelejData(link, w.DbfEx, {ico, u"Chybná firma"_s, u"46347801"_s}, w.folder());
         QFAIL("the export must fail");
@@ -639,16 +659,19 @@ void TstServerOps::droppedConnectionDuringExportCommitsNothing() {
     Workplace w;
     const QString ico = uniqueIco();
     w.queue({sampleRequest()});
+    // The company's account exists before historie is locked (its views are made on that table).
+    const TServerConfig company = companyDbConfig(ico);
     // A second connection holds historie, so the script waits at its insert; a third ends the
     // script's connection there.
     TVendorDb locker;
     locker.exec(u"lock tables historie write"_s);
     std::atomic<bool> killed{false};
-    std::thread killer([&killed] {
-        TVendorDb admin;
+    std::thread killer([&killed, &company] {
+        // The company's own second connection: an account sees and ends its own connections only.
+        TVendorDb admin(company);
         for (int i = 0; i < 400 && !killed; ++i) {
             const QVariant id = admin.value(u"select id from information_schema.processlist "
-                                            "where info like 'insert into historie%' and user = 'pelmar'"_s);
+                                            "where info like 'insert into historie%'"_s);
             if (id.isValid()) {
                 admin.exec(u"KILL CONNECTION %1"_s.arg(id.toLongLong()));
                 killed = true;
@@ -657,7 +680,7 @@ void TstServerOps::droppedConnectionDuringExportCommitsNothing() {
             }
         }
     });
-    TServerLink link(vendorDbConfig());
+    TServerLink link(company);
     bool raised = false;
     try {
         udelejData(link, w.DbfEx, {ico, u"Osivo"_s, u"46347801"_s}, w.folder());
@@ -698,8 +721,11 @@ void TstServerOps::firstStartRebuildsBothLists() {
     QVERIFY(c.DsMemTable33.Active());
     QCOMPARE(c.DsMemTable33.RecordCount(), int(varieties));
     QVERIFY(!c.DbfAd.Active());
-    // The stored change time is the server's.
-    const QDateTime server = m_db->rows(u"SHOW TABLE STATUS LIKE \"odruda\""_s)[0][12].toDateTime();
+    // The stored change time is that of the company's copy, which the server keeps for it.
+    const QDateTime server = TVendorDb(companyDbConfig(kListCompany))
+                                 .rows(u"SHOW TABLE STATUS LIKE \"odruda\""_s)[0][12]
+                                 .toDateTime();
+    QVERIFY(server.isValid());
     QCOMPARE(storedCodeListTime(c.ini()), server);
     QVERIFY(!QFile::exists(c.place.dataFile(u"cenik_nove.dbf"_s)));
 }
@@ -713,10 +739,20 @@ void TstServerOps::equalChangeTimesDoNotRebuild_data() {
 
 void TstServerOps::equalChangeTimesDoNotRebuild() {
     QFETCH(bool, withoutChangeTime);
-    Restore engine{u"alter table odruda engine=MyISAM"_s};
+    // The vendor database keeps the companies' copies in a table with a change time; another server
+    // may not: the company's copy is made transactional behind the vendor's back.
+    const QString copy = u"firma_"_s + kListCompany;
+    struct Recopy {
+        bool needed = false;
+        ~Recopy() {
+            if (needed) vendorScript({u"sql"_s, u"vendor_admin"_s}, "CALL copy_varieties('26789123');\n");
+        }
+    } recopy{withoutChangeTime};
     if (withoutChangeTime) {
-        m_db->exec(u"alter table odruda engine=InnoDB"_s);
-        QVERIFY(m_db->rows(u"SHOW TABLE STATUS LIKE \"odruda\""_s)[0][12].isNull());
+        vendorScript({u"sql"_s, copy}, "alter table odruda engine=InnoDB;\n");
+        QVERIFY(TVendorDb(companyDbConfig(kListCompany))
+                    .rows(u"SHOW TABLE STATUS LIKE \"odruda\""_s)[0][12]
+                    .isNull());
     }
     CodeListPlace c;
     QVERIFY(c.run(true).Rebuilt);
@@ -748,6 +784,8 @@ void TstServerOps::changedVarietyTableRebuildsAtStart() {
     QTest::qWait(1100); // the table's change time counts whole seconds
     m_db->exec(u"insert into odruda (kod, nazev, DRUH) values ('98001', 'Novinka', '84')"_s);
     Restore remove{u"delete from odruda where kod = '98001'"_s};
+    // The server renews the company's copy on its own, within about a second.
+    QVERIFY(varietiesCopied(kListCompany, u"kod = '98001'"_s));
     QVERIFY(c.run(true).Rebuilt);
     QVERIFY(c.DsMemTable33.Locate(u"odruda"_s, u"98001"_s));
     QCOMPARE(c.DsMemTable33.FieldByName(u"nazevosiva"_s)->AsString(), u"Brambory Novinka"_s);
@@ -785,12 +823,14 @@ void TstServerOps::changedServerColumnShowsUpLocally() {
     QVERIFY(!c.layout(u"zadostad.dbf"_s).contains(u"email C40"_s));
     m_db->exec(
         u"alter table zadostadre add column email varchar(40) not null default 'podatelna@ukzuz.cz' after ico"_s);
-    Restore drop{u"alter table zadostadre drop column if exists email"_s};
+    Restore drop{u"alter table zadostadre drop column if exists email"_s, true};
+    refreshCompanies({kListCompany});
     c.run(false);
     const QStringList layout = c.layout(u"zadostad.dbf"_s);
     QCOMPARE(layout, serverLayout(*m_db, u"zadostadre"_s));
     QCOMPARE(layout.indexOf(u"email C40"_s), 2);
     m_db->exec(u"alter table zadostadre drop column email"_s);
+    refreshCompanies({kListCompany});
     c.run(false);
     QVERIFY(!c.layout(u"zadostad.dbf"_s).contains(u"email C40"_s));
 }
@@ -808,7 +848,9 @@ void TstServerOps::everyServerColumnTypeReachesTheLocalList() {
         u"alter table zadostadre drop column if exists pocet_u, drop column if exists velke, "
         "drop column if exists priznaky, drop column if exists obrovske, drop column if exists kod_b, "
         "drop column if exists otisk, "
-        "drop column if exists dlouhy, drop column if exists poznamka, drop column if exists obrazek"_s};
+        "drop column if exists dlouhy, drop column if exists poznamka, drop column if exists obrazek"_s,
+        true};
+    refreshCompanies({kListCompany});
     m_db->exec(
         u"update zadostadre set pocet_u = 4000000000, velke = -1234567890123, priznaky = b'101000000001', "
         "obrovske = 18446744073709551615, kod_b = x'00FF10AB', otisk = x'C3A9', dlouhy = concat(repeat('ž', "
@@ -899,6 +941,7 @@ void TstServerOps::offlineRefreshLoadsTheLocalList() {
 void TstServerOps::failedRebuildKeepsTheListsAndIsRetried_data() {
     QTest::addColumn<QStringList>("breakIt");
     QTest::addColumn<QString>("repair");
+    // The views of the companies name the table, so a renamed one fails their query as well.
     QTest::newRow("the address query fails") << QStringList{u"rename table zadostadre to zadostadre_pryc"_s}
                                              << u"rename table zadostadre_pryc to zadostadre"_s;
     // The new file is created and partly written before its last row is refused.
@@ -923,9 +966,10 @@ void TstServerOps::failedRebuildKeepsTheListsAndIsRetried() {
     const QDateTime old(QDate(2011, 1, 2), QTime(3, 4, 5));
     TIniFile(c.ini()).WriteDateTime(u"UpdateTable"_s, u"odruda"_s, old);
     {
-        Restore back{repair};
+        Restore back{repair, true};
         for (const QString& statement : breakIt)
             m_db->exec(statement);
+        if (repair.startsWith(u"alter"_s)) refreshCompanies({kListCompany});
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, c.run(true));
         QCOMPARE(c.finished, c.started);
         QCOMPARE(storedCodeListTime(c.ini()), old);
@@ -945,7 +989,7 @@ void TstServerOps::failedRebuildKeepsTheListsAndIsRetried() {
 // Company lookup
 
 void TstServerOps::twoComputersOfOneCompanyGetTwoIds() {
-    TServerLink link(vendorDbConfig());
+    TServerLink link(companyDbConfig(u"26789123"_s));
     const qint64 before = m_db->value(u"select coalesce(max(id), 0) from kvor_historiem"_s).toLongLong();
     int first = -1, second = -1;
     QVERIFY(test_firma(
@@ -971,7 +1015,7 @@ void TstServerOps::twoComputersOfOneCompanyGetTwoIds() {
 }
 
 void TstServerOps::unknownWorkstationGetsZeroAndALogRow() {
-    TServerLink link(vendorDbConfig());
+    TServerLink link(companyDbConfig(u"26789123"_s));
     const qint64 before = m_db->value(u"select coalesce(max(id), 0) from kvor_historiem"_s).toLongLong();
     int idFirma = 5;
     QVERIFY(test_firma(
@@ -1008,7 +1052,7 @@ void TstServerOps::workstationLookupIgnoresCase() {
                    "('49970235', 'ředitel', 'ÚČTÁRNA-Ž')"_s);
         id = m_db->value(u"select max(id) from kvor_firmy"_s).toInt();
     }
-    TServerLink link(vendorDbConfig());
+    TServerLink link(companyDbConfig(ico));
     int idFirma = -1;
     QVERIFY(test_firma(link, {ico, u"Osivo"_s, u"310"_s, user, computer}, idFirma));
     QCOMPARE(idFirma, id);
@@ -1058,11 +1102,12 @@ void TstServerOps::hostileTextArrivesByteForByte() {
         values[name] = sent[name];
     }
     w.request(values);
-    const QString ico = fit(8);
+    // The company's own ICO is the one its account accepts; a hostile one is refused (tst_fence).
+    const QString ico = uniqueIco();
     const qint64 seedRows = m_db->count(u"from kvor_zadost where id <= 5"_s);
 
     // Submission.
-    TServerLink link(vendorDbConfig());
+    TServerLink link(companyDbConfig(ico));
     const TSubmitOutcome out = odesliZadost(link, w.Dbf5, ico, uniqueIdFirma(), w.folder());
     QStringList columns;
     for (auto it = sent.begin(); it != sent.end(); ++it)
@@ -1081,7 +1126,7 @@ void TstServerOps::hostileTextArrivesByteForByte() {
     QCOMPARE(m_db->count(u"from kvor_zadost where id <= 5"_s), seedRows);
 
     // Export.
-    const TExportParties parties{fit(20), fit(80), fit(20)};
+    const TExportParties parties{ico, fit(80), fit(20)};
     const qint64 exBefore = m_db->value(u"select coalesce(max(id), 0) from ex_zadost"_s).toLongLong();
     const qint64 histBefore = m_db->value(u"select coalesce(max(id), 0) from historie"_s).toLongLong();
     w.queue({values}, parties.PartnerIco);
@@ -1105,7 +1150,7 @@ void TstServerOps::hostileTextArrivesByteForByte() {
     QCOMPARE(row[0][3].toString(), hexOf(parties.PartnerIco));
 
     // Company lookup and usage log.
-    const TWorkstation ws{fit(20), fit(80), fit(20), fit(80), fit(80)};
+    const TWorkstation ws{ico, fit(80), fit(20), fit(80), fit(80)};
     const qint64 logBefore = m_db->value(u"select coalesce(max(id), 0) from kvor_historiem"_s).toLongLong();
     // The workstation is registered under exactly these bytes, so the lookup finds it only when its
     // conditions arrive unchanged.

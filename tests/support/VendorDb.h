@@ -1,8 +1,13 @@
 #pragma once
-// The test vendor database of the vendor_db fixture, and a second, independent connection to it
-// for reading back what the code under test sent.
+// The test vendor database of the vendor_db fixture, the accounts of its companies for the code under
+// test, and a second, independent connection with the shared account for reading back what the
+// code under test sent.
 #include "server/ServerLink.h"
 
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
 #include <QStringList>
 #include <QVariant>
 
@@ -17,6 +22,92 @@ inline TServerConfig vendorDbConfig() {
     c.Host = QStringLiteral("127.0.0.1");
     c.Port = KVOR_TEST_DB_PORT;
     return c;
+}
+
+// Runs a command of the vendor script on the test server, as the vendor would; input goes to its
+// standard input. Raises when the script fails.
+// dir: the folder of the server (the fixture's by default).
+inline QByteArray vendorScript(const QStringList& args, const QByteArray& input = {},
+                               const QString& dir = QStringLiteral(KVOR_TEST_DB_DIR)) {
+    QProcess p;
+    QStringList all{QStringLiteral(KVOR_VENDOR_SCRIPT), args.value(0), dir};
+    all += args.mid(1);
+    p.start(QStringLiteral("bash"), all);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(120000);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw ESqlError(QStringLiteral("vendor-server.sh %1: %2")
+                            .arg(args.join(u' '), QString::fromLocal8Bit(p.readAllStandardError())),
+                        0);
+    return p.readAllStandardOutput();
+}
+
+// Makes the companies' views anew (all, or those of the ICOs given), after the test changed the
+// columns of a shared table. A company left out keeps views of the columns it had.
+inline void refreshCompanies(const QStringList& icos = {}) {
+    vendorScript(QStringList{QStringLiteral("refresh-companies")} + icos);
+}
+
+// The [Server] lines of a company's account: made by the vendor script the first time a test asks
+// for the company on this server, then kept beside the test server (a throwaway one, whose root
+// has no password at all) for the other test programs of the run. dir and port: another server's.
+inline QStringList companyServerLines(const QString& ico,
+                                      const QString& serverDir = QStringLiteral(KVOR_TEST_DB_DIR),
+                                      int port = KVOR_TEST_DB_PORT) {
+    const QDir dir(serverDir);
+    dir.mkpath(QStringLiteral("companies"));
+    QLockFile lock(dir.filePath(QStringLiteral("companies/lock")));
+    if (!lock.lock()) throw ESqlError(QStringLiteral("company accounts locked"), 0);
+    const QString path = dir.filePath(QStringLiteral("companies/%1.ini").arg(ico));
+    auto read = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                           : QStringList();
+    };
+    auto works = [port](const QStringList& lines) {
+        if (lines.size() != 4) return false;
+        TServerConfig c = vendorDbConfig();
+        c.Port = port;
+        c.User = lines[1].section(u'=', 1);
+        c.Password = lines[2].section(u'=', 1);
+        c.Database = lines[3].section(u'=', 1);
+        return TServerLink(c).TestSQLjakje();
+    };
+    QStringList lines = read();
+    if (works(lines)) return lines;
+    // A server made anew since: the account is made anew too.
+    vendorScript({QStringLiteral("remove-company"), ico}, {}, dir.path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        f.write(vendorScript({QStringLiteral("add-company"), ico}, {}, dir.path())) <= 0)
+        throw ESqlError(QStringLiteral("cannot keep the account of %1").arg(ico), 0);
+    f.close();
+    lines = read();
+    if (!works(lines)) throw ESqlError(QStringLiteral("the account of %1 does not log in").arg(ico), 0);
+    return lines;
+}
+
+// The client's connection as the company of this ICO has it.
+inline TServerConfig companyDbConfig(const QString& ico,
+                                     const QString& serverDir = QStringLiteral(KVOR_TEST_DB_DIR),
+                                     int port = KVOR_TEST_DB_PORT) {
+    const QStringList lines = companyServerLines(ico, serverDir, port);
+    TServerConfig c = vendorDbConfig();
+    c.Port = port;
+    c.User = lines[1].section(u'=', 1);
+    c.Password = lines[2].section(u'=', 1);
+    c.Database = lines[3].section(u'=', 1);
+    return c;
+}
+
+// The lines of [Server] in a kvor.ini below the section name: the test server and the company's account.
+inline QStringList companyIniLines(const QString& ico) {
+    const int port = KVOR_TEST_DB_PORT;
+    QStringList lines = companyServerLines(ico).mid(1);
+    lines.prepend(QStringLiteral("Port=%1").arg(port));
+    lines.prepend(QStringLiteral("Host=127.0.0.1"));
+    return lines;
 }
 
 // A connection of its own, set up like the client's session; every call raises on failure.

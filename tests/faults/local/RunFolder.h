@@ -41,7 +41,7 @@ public:
     void make() {
         m_folder = std::make_unique<AppFolder>();
         AppFolder& t = *m_folder;
-        t.writeIdentity(KVOR_TEST_DB_PORT);
+        t.writeIdentity(KVOR_TEST_DB_PORT, companyServerLines(QStringLiteral("12345678")).mid(1));
         const QVariantMap request{{QStringLiteral("ZADOST_O"), QStringLiteral("U")},
                                   {QStringLiteral("ROK"), QStringLiteral("2012")},
                                   {QStringLiteral("PARTIECELA"), QStringLiteral("12-0815-00042-01")},

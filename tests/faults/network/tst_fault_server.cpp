@@ -88,7 +88,8 @@ public:
         m_locker.exec(u"LOCK TABLES %1 WRITE"_s.arg(table));
         m_watcher = std::thread([this, statementStart] {
             try {
-                TVendorDb watcher(faultDbConfig());
+                // The company's own connection: an account sees only its own statements.
+                TVendorDb watcher(companyDbConfig(kIco, FaultDb::dir(), KVOR_FAULT_DB_PORT));
                 const QString waiting = u"from information_schema.processlist where info like '%1%%' "
                                         "and state like 'Waiting%%'"_s.arg(statementStart);
                 for (int i = 0; i < 1500 && !m_killed; ++i) {
@@ -257,7 +258,8 @@ void TestFaultServer::serverFails() {
         db.exec(u"delete from kvor_zadost where ICO = '%1' and PARTIECELA = '%2'"_s.arg(kIco, kRequest));
     }
     AppFolder folder;
-    folder.writeIdentity(KVOR_FAULT_DB_PORT);
+    folder.writeIdentity(KVOR_FAULT_DB_PORT,
+                         companyServerLines(kIco, FaultDb::dir(), KVOR_FAULT_DB_PORT).mid(1));
     {
         // The check for a new version finds nothing listening, at once.
         QFile settings(folder.path(u"../Trivan05.ini"_s));
@@ -424,7 +426,8 @@ void TestFaultServer::historyComesBackWithTheServer() {
     QFETCH(QString, loss);
     QFETCH(QString, shown);
     AppFolder folder;
-    folder.writeIdentity(KVOR_FAULT_DB_PORT);
+    folder.writeIdentity(KVOR_FAULT_DB_PORT,
+                         companyServerLines(kIco, FaultDb::dir(), KVOR_FAULT_DB_PORT).mid(1));
     {
         // The check for a new version finds nothing listening, at once.
         QFile settings(folder.path(u"../Trivan05.ini"_s));
