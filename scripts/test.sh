@@ -10,7 +10,12 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 bash scripts/deps.sh
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# A compiler cache where the machine has one (not installed by deps.sh): the three builds below
+# share most of their objects with the builds of earlier runs.
+cache=()
+command -v ccache >/dev/null && cache=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cache[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
@@ -22,7 +27,7 @@ fi
 
 # The table store once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan=${KVOR_ASAN_BUILD_DIR:-$root/build-asan}
-cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVOR_SANITIZE=ON -DKVOR_BENCH=OFF >/dev/null
+cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVOR_SANITIZE=ON -DKVOR_BENCH=OFF "${cache[@]}" >/dev/null
 cmake --build "$asan" -j "$jobs" --target kvor_sanitized_tests
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$asan" --output-on-failure -L tablestore
@@ -34,7 +39,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 fuzz=${KVOR_FUZZ_BUILD_DIR:-$root/build-fuzz}
 fuzz_seconds=${KVOR_FUZZ_SECONDS:-20}
 CC=clang CXX=clang++ cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVOR_FUZZ=ON \
-    -DKVOR_SANITIZE=ON -DKVOR_BENCH=OFF >/dev/null
+    -DKVOR_SANITIZE=ON -DKVOR_BENCH=OFF "${cache[@]}" >/dev/null
 cmake --build "$fuzz" -j "$jobs" --target kvor_fuzz_targets
 found=$(mktemp -d)
 trap 'rm -rf "$found"' EXIT
