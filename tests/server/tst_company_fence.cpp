@@ -74,11 +74,25 @@ struct Workplace {
         Dbf5.Zap();
         appendRequest(Dbf5, values);
     }
-    void queue(const QMap<QString, QVariant>& values) {
+    // A queued copy, and the address list naming its office as an office of the partner, so that
+    // the export sends it rather than keeping it for an office that is no partner.
+    void queue(const QMap<QString, QVariant>& values, const QString& partnerIco) {
         DbfEx.Close();
         DbfEx.Open();
         appendRequest(DbfEx, values);
+        const QString office = DbfEx.FieldByName(u"POOT"_s)->AsString();
         DbfEx.Close();
+        TDsDbfTable DbfAd;
+        DbfAd.SetDatabase(&database);
+        DbfAd.SetTableName(u"zadostad.dbf"_s);
+        DbfAd.SetFieldDefs(TFieldDefs{{u"adresa"_s, ftString, 80}, {u"ico"_s, ftString, 20}});
+        DbfAd.CreateTable();
+        DbfAd.Open();
+        DbfAd.Append();
+        DbfAd.FieldByName(u"adresa"_s)->SetAsString(office);
+        DbfAd.FieldByName(u"ico"_s)->SetAsString(partnerIco);
+        DbfAd.Post();
+        DbfAd.Close();
     }
 };
 
@@ -214,7 +228,7 @@ void TstCompanyFence::clientOperationsStayInside() {
                 out.IdTrivan);
             QCOMPARE(m_lab->value(u"select ICO from kvor_zadost where id = %1"_s.arg(out.Id)).toString(), kA);
         } else if (operation == u"export") {
-            w.queue(values);
+            w.queue(values, kB);
             udelejData(link, w.DbfEx, {companyIco, text, kB}, w.dir.path());
         } else if (operation == u"lookup") {
             int found = -1;
