@@ -3,6 +3,7 @@
 // encoding of field values, and the file-level operations that change a table (create, append,
 // rewrite, delete mark, Zap, Pack). Every operation returns a result code of DsConsts.h; only
 // the dataset (DsDbfTable) turns them into database errors.
+#include "platform/FileIo.h"
 #include "tablestore/DsCP.h"
 #include "tablestore/DsConsts.h"
 #include "tablestore/DsDataSet.h"
@@ -73,11 +74,11 @@ public:
     // when another opener holds a conflicting lock.
     int Open(const QString& path, bool readOnly, bool exclusive, int cacheRecords, CP_TYPE codePage);
     void Close();
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_fd != fileio::kNoFile; }
 
     bool ReadOnly() const { return m_readOnly; }
     bool Exclusive() const { return m_exclusive; }
-    bool HasMemoFile() const { return m_memoFd >= 0; }
+    bool HasMemoFile() const { return m_memoFd != fileio::kNoFile; }
     std::uint8_t Version() const { return std::uint8_t(m_header[0]); }
     TDbfFamily Family() const { return m_family; }
     std::uint8_t LanguageDriver() const { return std::uint8_t(m_header[29]); }
@@ -173,8 +174,8 @@ private:
         return std::int64_t(m_headerLength) + std::int64_t(n - 1) * m_recordLength;
     }
 
-    int m_fd = -1;
-    int m_memoFd = -1;
+    fileio::Handle m_fd = fileio::kNoFile;
+    fileio::Handle m_memoFd = fileio::kNoFile;
     QString m_path; // the file as opened, links resolved: Pack replaces the file under this name
     bool m_readOnly = false;
     bool m_exclusive = false;
