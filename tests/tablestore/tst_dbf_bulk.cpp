@@ -12,10 +12,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifndef Q_OS_WIN
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace kvor;
 
@@ -204,6 +206,9 @@ private slots:
         QFETCH(bool, bulk);
         QFETCH(bool, exclusive);
         QFETCH(bool, fromMemory);
+#ifdef Q_OS_WIN
+        QSKIP("Linux only for now: the writer is a forked copy of the test, killed with SIGKILL");
+#else
         const QString name =
             QStringLiteral("kill%1%2%3.dbf").arg(int(bulk)).arg(int(exclusive)).arg(int(fromMemory));
         // Far enough for several bulk blocks to have reached the file.
@@ -279,12 +284,16 @@ private slots:
         append(*t, count + 1, count + 1);
         t->Close();
         verifyTable(name, count + 1);
+#endif
     }
 
     // A disk that fills up (here a file size limit) in the middle of exclusive appends: the record
     // that no longer fits is refused with an error, not a crash, and every record posted before it
     // is in the table.
     void appendsUntilTheDiskIsFull() {
+#ifdef Q_OS_WIN
+        QSKIP("Linux only: the full disk is a file size limit (setrlimit)");
+#else
         const QString name = QStringLiteral("full.dbf");
         {
             auto t = table(name);
@@ -327,6 +336,7 @@ private slots:
         // (100000 - 193 header bytes - 1 end marker) / 75 bytes a record
         QCOMPARE(posted, 1330);
         verifyTable(name, posted);
+#endif
     }
 };
 
