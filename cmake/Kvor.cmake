@@ -74,7 +74,7 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
                     OUTPUT_VARIABLE kvor_libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
     get_filename_component(kvor_runtime_dir "${kvor_libgcc}" DIRECTORY)
-    set(KVOR_WINE_PATH "Z:${KVOR_WINDOWS_SDK}/bin;Z:${KVOR_WINDOWS_SDK}/lib;Z:${kvor_runtime_dir};Z:/usr/x86_64-w64-mingw32/lib")
+    set(KVOR_WINE_PATH "Z:${KVOR_WINDOWS_SDK}/bin;Z:${KVOR_WINDOWS_SDK}/lib/mariadb;Z:${kvor_runtime_dir};Z:/usr/x86_64-w64-mingw32/lib")
     # The fonts the program is designed with, in the one folder the offscreen platform reads.
     set(KVOR_WINE_FONTS "${PROJECT_BINARY_DIR}/wine-fonts")
     file(GLOB kvor_fonts /usr/share/fonts/truetype/liberation/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf

@@ -37,7 +37,7 @@ for tool in kvor-dbf kvor-barcode kvor-print; do
     [ -f "$build/tools/$tool/$tool.exe" ] && cp "$build/tools/$tool/$tool.exe" "$dist/tools/"
 done
 for dll in "$sdk"/bin/Qt6Core.dll "$sdk"/bin/Qt6Gui.dll "$sdk"/bin/Qt6Widgets.dll "$sdk"/bin/Qt6PrintSupport.dll \
-    "$sdk"/bin/Qt6Network.dll "$sdk"/bin/libcurl*.dll "$sdk"/lib/libmariadb.dll "$sdk"/bin/libmariadb.dll; do
+    "$sdk"/bin/Qt6Network.dll "$sdk"/bin/libcurl*.dll "$sdk"/lib/mariadb/libmariadb.dll; do
     [ -f "$dll" ] && cp "$dll" "$dist/"
 done
 cp "$sdk"/plugins/platforms/qwindows.dll "$sdk"/plugins/platforms/qoffscreen.dll "$dist/platforms/"

@@ -135,7 +135,7 @@ Name: libmariadb
 Description: MariaDB Connector/C (Schannel)
 Version: ${version:-3}
 Cflags: -I\${includedir}
-Libs: \${libdir}/liblibmariadb.dll.a
+Libs: -L\${libdir} -llibmariadb
 PC
 }
 
