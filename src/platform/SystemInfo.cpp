@@ -6,9 +6,11 @@
 #include <QSysInfo>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
+// winsock2.h before windows.h, which would otherwise bring in the old winsock.h.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
+#include <windows.h>
 
 #include <iterator>
 #else

@@ -1,6 +1,7 @@
 #include "tablestore/DsDbfApi.h"
 
 #include "platform/Cp1250.h"
+#include "platform/FileIo.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -11,18 +12,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <optional>
-#include <sys/file.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kvor {
 
@@ -454,11 +449,12 @@ bool dbfStoredDigits(const TDbfField& field, const char* p, QString& digits) {
 // ---------------------------------------------------------------------------------------------
 // Memo files
 
-TDbfMemo::TDbfMemo(int fd, const QString& path, Layout layout, std::uint8_t version)
+TDbfMemo::TDbfMemo(fileio::Handle fd, const QString& path, Layout layout, std::uint8_t version)
     : m_fd(fd), m_path(path), m_layout(layout) {
-    if (fd < 0) return;
+    if (fd == fileio::kNoFile) return;
     char header[32] = {};
-    if (::pread(fd, header, sizeof header, 0) < 22) return;
+    std::int64_t got = 0;
+    if (fileio::readAt(fd, 0, header, sizeof header, got) != fileio::IoStatus::Ok || got < 22) return;
     if (layout == Layout::FoxPro) {
         // Big-endian, at bytes 6 and 7.
         m_blockSize = (std::uint32_t(std::uint8_t(header[6])) << 8) | std::uint8_t(header[7]);
@@ -477,22 +473,20 @@ void TDbfMemo::Damaged(std::uint64_t block, const QString& why) const {
 }
 
 QByteArray TDbfMemo::Block(std::uint64_t block) const {
-    if (m_fd < 0)
+    if (m_fd == fileio::kNoFile)
         throw EDatabaseError(QStringLiteral("Soubor poznámek %1 chybí").arg(m_path), DS_CANNOT_OPEN_FILE);
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0) Damaged(block, QStringLiteral("nelze přečíst"));
-    const std::uint64_t size = std::uint64_t(st.st_size);
+    std::int64_t fileSize = 0;
+    if (!fileio::size(m_fd, fileSize)) Damaged(block, QStringLiteral("nelze přečíst"));
+    const std::uint64_t size = std::uint64_t(fileSize);
     const std::uint64_t offset = block * m_blockSize;
     if (block == 0 || offset >= size) Damaged(block, QStringLiteral("leží za koncem souboru"));
     auto readAt = [&](std::uint64_t at, std::uint64_t length) {
         QByteArray bytes(qsizetype(length), '\0');
-        std::uint64_t got = 0;
-        while (got < length) {
-            const ssize_t r = ::pread(m_fd, bytes.data() + got, size_t(length - got), off_t(at + got));
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) Damaged(block, QStringLiteral("nelze přečíst"));
-            got += std::uint64_t(r);
-        }
+        std::int64_t got = 0;
+        if (fileio::readAt(m_fd, std::int64_t(at), bytes.data(), std::int64_t(length), got) !=
+                fileio::IoStatus::Ok ||
+            got != std::int64_t(length))
+            Damaged(block, QStringLiteral("nelze přečíst"));
         return bytes;
     };
     const std::uint64_t rest = size - offset;
@@ -972,31 +966,27 @@ TDbfFile::~TDbfFile() {
 }
 
 int TDbfFile::ReadAt(std::int64_t offset, char* data, std::int64_t size, std::int64_t& got) const {
-    got = 0;
-    while (got < size) {
-        ssize_t r = ::pread(m_fd, data + got, size_t(size - got), off_t(offset + got));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return errno == EINVAL ? DS_CANNOT_SEEK_FILE : DS_CANNOT_READ_FILE;
-        }
-        if (r == 0) break;
-        got += r;
+    switch (fileio::readAt(m_fd, offset, data, size, got)) {
+    case fileio::IoStatus::Ok:
+        return DS_OK;
+    case fileio::IoStatus::BadOffset:
+        return DS_CANNOT_SEEK_FILE;
+    case fileio::IoStatus::Failed:
+        break;
     }
-    return DS_OK;
+    return DS_CANNOT_READ_FILE;
 }
 
 int TDbfFile::WriteAt(std::int64_t offset, const char* data, std::int64_t size) const {
-    std::int64_t done = 0;
-    while (done < size) {
-        ssize_t r = ::pwrite(m_fd, data + done, size_t(size - done), off_t(offset + done));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return errno == EINVAL ? DS_CANNOT_SEEK_FILE : DS_CANNOT_WRITE_FILE;
-        }
-        if (r == 0) return DS_CANNOT_WRITE_FILE;
-        done += r;
+    switch (fileio::writeAt(m_fd, offset, data, size)) {
+    case fileio::IoStatus::Ok:
+        return DS_OK;
+    case fileio::IoStatus::BadOffset:
+        return DS_CANNOT_SEEK_FILE;
+    case fileio::IoStatus::Failed:
+        break;
     }
-    return DS_OK;
+    return DS_CANNOT_WRITE_FILE;
 }
 
 int TDbfFile::Create(const QString& path, CP_TYPE codePage, const TFieldDefs& defs) {
@@ -1034,25 +1024,13 @@ int TDbfFile::Create(const QString& path, CP_TYPE codePage, const TFieldDefs& de
 
     // Take the lock before truncating: a file that someone holds open stays as it is. An existing
     // table is replaced under its own name, whatever the case of its letters.
-    QByteArray native = QFile::encodeName(dbfExistingPath(path));
-    int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return DS_CANNOT_OPEN_FILE;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return DS_CANNOT_OPEN_FILE;
-    }
+    const fileio::Handle fd = fileio::open(dbfExistingPath(path), true, true, fileio::Share::Exclusive);
+    if (fd == fileio::kNoFile) return DS_CANNOT_OPEN_FILE;
     int code = DS_OK;
-    if (::ftruncate(fd, 0) != 0) code = DS_CANNOT_WRITE_FILE;
-    std::int64_t done = 0;
-    while (code == DS_OK && done < bytes.size()) {
-        ssize_t r = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0)
-            code = DS_CANNOT_WRITE_FILE;
-        else
-            done += r;
-    }
-    ::close(fd);
+    if (!fileio::resize(fd, 0) ||
+        fileio::writeAt(fd, 0, bytes.constData(), bytes.size()) != fileio::IoStatus::Ok)
+        code = DS_CANNOT_WRITE_FILE;
+    fileio::close(fd);
     return code;
 }
 
@@ -1060,14 +1038,9 @@ int TDbfFile::Open(const QString& givenPath, bool readOnly, bool exclusive, int 
                    CP_TYPE codePage) {
     Close();
     const QString path = dbfExistingPath(givenPath);
-    QByteArray native = QFile::encodeName(path);
-    int fd = ::open(native.constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-    if (fd < 0) return DS_CANNOT_OPEN_FILE;
-    // Linux has no sharing modes: advisory locks stand in for them among the openers that ask.
-    if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-        ::close(fd);
-        return DS_CANNOT_OPEN_FILE;
-    }
+    const fileio::Share share = exclusive ? fileio::Share::Exclusive : fileio::Share::Shared;
+    const fileio::Handle fd = fileio::open(path, !readOnly, false, share);
+    if (fd == fileio::kNoFile) return DS_CANNOT_OPEN_FILE;
     m_fd = fd;
     m_path = QFileInfo(path).canonicalFilePath();
     if (m_path.isEmpty()) m_path = path;
@@ -1147,9 +1120,8 @@ int TDbfFile::Open(const QString& givenPath, bool readOnly, bool exclusive, int 
 
     // Only whole records count: a header that claims more than the file holds (a write cut short)
     // shows what is there, and the next append continues right after it.
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0) return fail(DS_CANNOT_READ_FILE);
-    std::int64_t size = std::int64_t(st.st_size);
+    std::int64_t size = 0;
+    if (!fileio::size(m_fd, size)) return fail(DS_CANNOT_READ_FILE);
     std::int64_t whole = size > m_headerLength ? (size - m_headerLength) / m_recordLength : 0;
     if (std::int64_t(m_recordCount) > whole) m_recordCount = std::uint32_t(whole);
     putU32(m_header.data() + 4, m_recordCount);
@@ -1158,15 +1130,10 @@ int TDbfFile::Open(const QString& givenPath, bool readOnly, bool exclusive, int 
     qsizetype dot = memoPath.lastIndexOf(u'.');
     if (dot > memoPath.lastIndexOf(u'/')) memoPath.truncate(dot);
     memoPath += m_family == TDbfFamily::FoxPro ? QStringLiteral(".fpt") : QStringLiteral(".dbt");
-    QByteArray memoNative = QFile::encodeName(dbfExistingPath(memoPath));
-    if (::access(memoNative.constData(), F_OK) == 0) {
-        int mfd = ::open(memoNative.constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-        if (mfd < 0) return fail(DS_CANNOT_OPEN_FILE);
-        if (::flock(mfd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-            ::close(mfd);
-            return fail(DS_CANNOT_OPEN_FILE);
-        }
-        m_memoFd = mfd;
+    const QString memoExisting = dbfExistingPath(memoPath);
+    if (QFileInfo::exists(memoExisting)) {
+        m_memoFd = fileio::open(memoExisting, !readOnly, false, share);
+        if (m_memoFd == fileio::kNoFile) return fail(DS_CANNOT_OPEN_FILE);
     }
     const bool memoFields = std::any_of(m_fields.begin(), m_fields.end(), [](const TDbfField& f) {
         return f.Type == 'M' || f.Type == 'P' || f.Type == 'G' ||
@@ -1176,7 +1143,7 @@ int TDbfFile::Open(const QString& givenPath, bool readOnly, bool exclusive, int 
         const TDbfMemo::Layout layout = m_family == TDbfFamily::FoxPro ? TDbfMemo::Layout::FoxPro
                                         : Version() == 0x83            ? TDbfMemo::Layout::dBase3
                                                                        : TDbfMemo::Layout::dBase4;
-        m_memo = std::make_unique<TDbfMemo>(m_memoFd, QString::fromLocal8Bit(memoNative), layout, Version());
+        m_memo = std::make_unique<TDbfMemo>(m_memoFd, memoExisting, layout, Version());
         for (TDbfField& f : m_fields)
             if (f.Type == 'M' || f.Type == 'P' || f.Type == 'G' || f.Type == 'B') f.Memo = m_memo.get();
     }
@@ -1189,9 +1156,9 @@ void TDbfFile::Close() {
     (void)EndBulk();
     (void)EndMapped();
     m_memo.reset();
-    if (m_memoFd >= 0) ::close(m_memoFd);
-    if (m_fd >= 0) ::close(m_fd);
-    m_memoFd = m_fd = -1;
+    fileio::close(m_memoFd);
+    fileio::close(m_fd);
+    m_memoFd = m_fd = fileio::kNoFile;
     m_fields.clear();
     m_recordCount = 0;
     m_cacheCount = 0;
@@ -1236,33 +1203,24 @@ int TDbfFile::Fetch(std::uint32_t n, bool forward, const char*& record) {
 class TDbfFile::SharedWrite {
 public:
     // An exclusive table needs no lock: nobody else has the file open.
-    explicit SharedWrite(TDbfFile& file) : m_fd(file.m_exclusive ? -1 : file.m_fd) {
-        if (m_fd < 0) return;
-        m_code = Lock(F_WRLCK);
-        if (m_code == DS_OK) m_code = file.RefreshRecordCount();
+    explicit SharedWrite(TDbfFile& file) : m_fd(file.m_exclusive ? fileio::kNoFile : file.m_fd) {
+        if (m_fd == fileio::kNoFile) return;
+        if (!fileio::lockUpdates(m_fd, kHeaderSize)) {
+            m_fd = fileio::kNoFile;
+            m_code = DS_TABLE_BUSY;
+            return;
+        }
+        m_code = file.RefreshRecordCount();
     }
     ~SharedWrite() {
-        if (m_fd >= 0) (void)Lock(F_UNLCK);
+        if (m_fd != fileio::kNoFile) fileio::unlockUpdates(m_fd, kHeaderSize);
     }
     SharedWrite(const SharedWrite&) = delete;
     SharedWrite& operator=(const SharedWrite&) = delete;
     int Code() const { return m_code; }
 
 private:
-    int Lock(short type) const {
-        // Locks of the open file description: they exclude two openers in one process too, and
-        // closing another descriptor of the file does not drop them.
-        struct flock lock {};
-        lock.l_type = type;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = 0;
-        lock.l_len = kHeaderSize;
-        while (::fcntl(m_fd, F_OFD_SETLKW, &lock) != 0)
-            if (errno != EINTR) return DS_TABLE_BUSY;
-        return DS_OK;
-    }
-
-    int m_fd;
+    fileio::Handle m_fd;
     int m_code = DS_OK;
 };
 
@@ -1271,10 +1229,9 @@ int TDbfFile::RefreshRecordCount() {
     std::int64_t got = 0;
     if (int code = ReadAt(4, count, 4, got); code != DS_OK) return code;
     if (got < 4) return DS_CANNOT_READ_FILE;
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0) return DS_CANNOT_READ_FILE;
+    std::int64_t size = 0;
+    if (!fileio::size(m_fd, size)) return DS_CANNOT_READ_FILE;
     // As at opening, only whole records count.
-    const std::int64_t size = std::int64_t(st.st_size);
     const std::int64_t whole = size > m_headerLength ? (size - m_headerLength) / m_recordLength : 0;
     m_recordCount = std::uint32_t(std::min<std::int64_t>(getU32(count), whole));
     return DS_OK;
@@ -1320,7 +1277,7 @@ int TDbfFile::AppendRecord(const char* record, std::uint32_t& recordNumber) {
         code != DS_OK) {
         // A write cut short (a full disk) may have put part of the record over the end marker:
         // the file is put back to its records and the marker, as far as that still goes.
-        if (::ftruncate(m_fd, off_t(RecordOffset(n))) == 0) (void)WriteAt(RecordOffset(n), &kEofMarker, 1);
+        if (fileio::resize(m_fd, RecordOffset(n))) (void)WriteAt(RecordOffset(n), &kEofMarker, 1);
         return code;
     }
     m_recordCount = n;
@@ -1349,21 +1306,16 @@ int TDbfFile::AppendMapped(const char* record, std::uint32_t& recordNumber) {
 }
 
 int TDbfFile::MapAppendWindow(std::int64_t offset, std::int64_t end) {
-    static const std::int64_t page = std::max<long>(4096, ::sysconf(_SC_PAGESIZE));
+    const std::int64_t page = fileio::mapGranularity();
     if (!m_headerMap) {
-        void* header = ::mmap(nullptr, size_t(m_header.size()), PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
-        if (header == MAP_FAILED) return kNotMapped;
-        m_headerMap = static_cast<char*>(header);
+        m_headerMap = fileio::map(m_fd, 0, m_header.size(), false);
+        if (!m_headerMap) return kNotMapped;
     }
-    if (!m_reserved) {
-        struct stat st {};
-        if (::fstat(m_fd, &st) != 0) return DS_CANNOT_READ_FILE;
-        m_recordsEnd = std::int64_t(st.st_size);
-    }
+    if (!m_reserved && !fileio::size(m_fd, m_recordsEnd)) return DS_CANNOT_READ_FILE;
     // Windows grow from 64 KB to 4 MB: a single append reserves little, a long run of them
     // maps seldom.
     const std::int64_t previous = m_window ? m_windowLength : 0;
-    if (m_window) ::munmap(m_window, size_t(m_windowLength));
+    fileio::unmap(m_window, m_windowLength);
     m_window = nullptr;
     const std::int64_t start = offset / page * page;
     const std::int64_t wanted = std::clamp<std::int64_t>(previous * 2, 64 * 1024, 4 * 1024 * 1024);
@@ -1371,37 +1323,30 @@ int TDbfFile::MapAppendWindow(std::int64_t offset, std::int64_t end) {
     m_reserved = true;
     // Without room for the window (a nearly full disk, a size limit) the records are written one
     // by one instead, which uses the room left to the last byte and reports what stops them.
-    if (::posix_fallocate(m_fd, off_t(start), off_t(length)) != 0) {
+    if (!fileio::reserve(m_fd, start, length)) {
         (void)EndMapped();
         return kNotMapped;
     }
-    void* window = ::mmap(nullptr, size_t(length), PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, off_t(start));
-    if (window == MAP_FAILED) {
+    // The pages are made present at once: one that cannot be had is an error here rather than a
+    // fault in the copy.
+    m_window = fileio::map(m_fd, start, length, true);
+    if (!m_window) {
         (void)EndMapped();
         return kNotMapped;
     }
-    m_window = static_cast<char*>(window);
     m_windowStart = start;
     m_windowLength = length;
-#ifdef MADV_POPULATE_WRITE
-    // One call instead of a page fault for every page, and a page that cannot be had is an error
-    // here rather than a SIGBUS in the copy. Older kernels (EINVAL) fault them in one by one.
-    if (::madvise(m_window, size_t(length), MADV_POPULATE_WRITE) != 0 && errno != EINVAL) {
-        (void)EndMapped();
-        return kNotMapped;
-    }
-#endif
     return DS_OK;
 }
 
 int TDbfFile::EndMapped() {
-    if (m_window) ::munmap(m_window, size_t(m_windowLength));
-    if (m_headerMap) ::munmap(m_headerMap, size_t(m_header.size()));
+    fileio::unmap(m_window, m_windowLength);
+    fileio::unmap(m_headerMap, m_header.size());
     m_window = m_headerMap = nullptr;
     m_windowStart = m_windowLength = 0;
     if (!m_reserved) return DS_OK;
     m_reserved = false;
-    return ::ftruncate(m_fd, off_t(m_recordsEnd)) == 0 ? DS_OK : DS_CANNOT_WRITE_FILE;
+    return fileio::resize(m_fd, m_recordsEnd) ? DS_OK : DS_CANNOT_WRITE_FILE;
 }
 
 void TDbfFile::BeginBulk() {
@@ -1472,7 +1417,7 @@ int TDbfFile::Zap() {
     (void)EndBulk();
     m_cacheCount = 0;
     if (int code = EndMapped(); code != DS_OK) return code;
-    if (::ftruncate(m_fd, off_t(m_headerLength)) != 0) return DS_CANNOT_WRITE_FILE;
+    if (!fileio::resize(m_fd, m_headerLength)) return DS_CANNOT_WRITE_FILE;
     m_recordCount = 0;
     return WriteHeader();
 }
@@ -1481,15 +1426,8 @@ void (*TDbfFile::PackProgress)(std::int64_t step) = nullptr;
 
 namespace {
 
-int writeAllAt(int fd, std::int64_t offset, const char* data, std::int64_t size) {
-    std::int64_t done = 0;
-    while (done < size) {
-        ssize_t r = ::pwrite(fd, data + done, size_t(size - done), off_t(offset + done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return DS_CANNOT_WRITE_FILE;
-        done += r;
-    }
-    return DS_OK;
+int writeAllAt(fileio::Handle fd, std::int64_t offset, const char* data, std::int64_t size) {
+    return fileio::writeAt(fd, offset, data, size) == fileio::IoStatus::Ok ? DS_OK : DS_CANNOT_WRITE_FILE;
 }
 
 void reportPackProgress(std::int64_t step) {
@@ -1527,30 +1465,29 @@ int TDbfFile::Pack() {
         n += whole;
     }
     // A packed table that a stopped Pack left behind is of no use: the old table is still whole.
-    const QByteArray packedName = QFile::encodeName(m_path + QStringLiteral(".pack"));
-    (void)::unlink(packedName.constData());
+    const QString packedName = m_path + QStringLiteral(".pack");
+    (void)fileio::remove(packedName);
     if (firstDeleted == 0) {
         const std::int64_t end = RecordOffset(m_recordCount + 1);
-        if (::ftruncate(m_fd, off_t(end)) != 0) return DS_CANNOT_WRITE_FILE;
+        if (!fileio::resize(m_fd, end)) return DS_CANNOT_WRITE_FILE;
         return WriteHeader();
     }
 
     // The packed table is written beside the old one, under the table's lock of its own, and takes
     // the old one's name in one rename once it is complete: until then the old file is the table.
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0) return DS_CANNOT_READ_FILE;
-    int packed = ::open(packedName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, st.st_mode & 07777);
-    if (packed < 0) return DS_CANNOT_CREATE_FILE;
+    // It keeps the table's permissions and, where the packing user may give it (the super-user
+    // packing a user's table), its owner.
+    const fileio::Handle packed = fileio::createLike(packedName, m_fd);
+    if (packed == fileio::kNoFile) {
+        (void)fileio::remove(packedName);
+        return DS_CANNOT_CREATE_FILE;
+    }
     bool replaced = false;
     auto discard = qScopeGuard([&] {
         if (replaced) return;
-        ::close(packed);
-        ::unlink(packedName.constData());
+        fileio::close(packed);
+        (void)fileio::remove(packedName);
     });
-    if (::flock(packed, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(packed, 0) != 0) return DS_CANNOT_CREATE_FILE;
-    // The table keeps its owner where the packing user may give it (the super-user packing a
-    // user's table); otherwise it belongs to whoever packed it, as a table made anew would.
-    (void)::fchown(packed, st.st_uid, st.st_gid);
 
     QByteArray header(m_headerLength, '\0');
     std::int64_t got = 0;
@@ -1584,18 +1521,16 @@ int TDbfFile::Pack() {
     header.replace(0, packedHeader.size(), packedHeader);
     if (int code = writeAllAt(packed, 0, header.constData(), header.size()); code != DS_OK) return code;
     // On the disk before the name: a power cut must not leave the name on a file still empty.
-    if (::fsync(packed) != 0) return DS_CANNOT_WRITE_FILE;
+    if (!fileio::sync(packed)) return DS_CANNOT_WRITE_FILE;
     reportPackProgress(-1);
-    if (::rename(packedName.constData(), QFile::encodeName(m_path).constData()) != 0)
+    if (!fileio::replace(packedName, m_path, m_fd, !m_readOnly, fileio::Share::Exclusive)) {
+        // Where the table had to be closed for the move and could not be opened again, it is closed.
+        if (m_fd == fileio::kNoFile) Close();
         return DS_CANNOT_CREATE_FILE;
-    replaced = true;
-    ::close(m_fd);
-    m_fd = packed;
-    const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
-    if (int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        (void)::fsync(dir);
-        ::close(dir);
     }
+    replaced = true;
+    m_fd = packed;
+    fileio::syncFolder(QFileInfo(m_path).absolutePath());
     m_recordCount = kept;
     putU32(m_header.data() + 4, kept);
     return DS_OK;

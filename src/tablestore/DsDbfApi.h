@@ -3,6 +3,7 @@
 // encoding of field values, and the file-level operations that change a table (create, append,
 // rewrite, delete mark, Zap, Pack). Every operation returns a result code of DsConsts.h; only
 // the dataset (DsDbfTable) turns them into database errors.
+#include "platform/FileIo.h"
 #include "tablestore/DsCP.h"
 #include "tablestore/DsCharset.h"
 #include "tablestore/DsConsts.h"
@@ -66,8 +67,8 @@ bool dbfStoredDigits(const TDbfField& field, const char* bytes, QString& digits)
 class TDbfMemo {
 public:
     enum class Layout { dBase3, dBase4, FoxPro };
-    // fd < 0: the memo file is missing; reading a memo that is not empty then fails.
-    TDbfMemo(int fd, const QString& path, Layout layout, std::uint8_t version);
+    // fd kNoFile: the memo file is missing; reading a memo that is not empty then fails.
+    TDbfMemo(fileio::Handle fd, const QString& path, Layout layout, std::uint8_t version);
     // The memo a field points at: text (QString) for M fields, bytes for the others, invalid for
     // an empty pointer. Raises EDatabaseError naming the memo file when it is missing or damaged.
     QVariant Read(const TDbfField& field, const char* bytes, CP_TYPE codePage) const;
@@ -76,7 +77,7 @@ public:
 private:
     QByteArray Block(std::uint64_t block) const;
     [[noreturn]] void Damaged(std::uint64_t block, const QString& why) const;
-    int m_fd;
+    fileio::Handle m_fd;
     QString m_path;
     Layout m_layout;
     std::uint32_t m_blockSize = 512;
@@ -115,11 +116,11 @@ public:
     // when another opener holds a conflicting lock.
     int Open(const QString& path, bool readOnly, bool exclusive, int cacheRecords, CP_TYPE codePage);
     void Close();
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_fd != fileio::kNoFile; }
 
     bool ReadOnly() const { return m_readOnly; }
     bool Exclusive() const { return m_exclusive; }
-    bool HasMemoFile() const { return m_memoFd >= 0; }
+    bool HasMemoFile() const { return m_memoFd != fileio::kNoFile; }
     // The file as opened (links resolved).
     const QString& Path() const { return m_path; }
     std::uint8_t Version() const { return std::uint8_t(m_header[0]); }
@@ -227,8 +228,8 @@ private:
         return std::int64_t(m_headerLength) + std::int64_t(n - 1) * m_recordLength;
     }
 
-    int m_fd = -1;
-    int m_memoFd = -1;
+    fileio::Handle m_fd = fileio::kNoFile;
+    fileio::Handle m_memoFd = fileio::kNoFile;
     QString m_path; // the file as opened, links resolved: Pack replaces the file under this name
     bool m_readOnly = false;
     bool m_exclusive = false;

@@ -12,10 +12,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
+#include <cstdlib>
+#ifdef Q_OS_WIN
+#include <QProcess>
+#include <QThread>
+#else
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace kvor;
 
@@ -52,6 +59,10 @@ QByteArray withoutDate(QByteArray bytes) {
     if (bytes.size() >= 4) bytes.replace(1, 3, "   ");
     return bytes;
 }
+
+// On Windows the writer of killedWriterLeavesATableThatOpens is this test started again with this
+// variable: "<bulk><exclusive><fromMemory><wanted> <folder>|<table>".
+constexpr char kWriterVariable[] = "KVOR_TEST_KILLED_WRITER";
 
 } // namespace
 
@@ -91,6 +102,61 @@ class TestDbfBulk : public QObject {
         }
         QCOMPARE(i, count);
     }
+
+public:
+    // The writer to be killed: appends without end and tells after each Post which record it
+    // returned for; copying a memory table, it stands still after the wanted record instead.
+    // report() failing ends the writer.
+    template <typename Report, typename Stall>
+    [[noreturn]] void write(const QString& name, bool bulk, bool exclusive, bool fromMemory, int wanted,
+                            Report report, Stall stall) {
+        auto t = table(name);
+        t->CreateTable();
+        if (fromMemory) {
+            TDsMemTable mem;
+            mem.SetFieldDefs(varietyDefs());
+            mem.Open();
+            append(mem, 1, 2 * wanted);
+            int i = 0;
+            // Moving to the next record means the one before is in the table.
+            mem.AfterScroll = [&](TDataSet&) {
+                if (++i <= wanted) report(i);
+                while (i == wanted)
+                    stall();
+            };
+            mem.SaveRecords(*t, 0);
+            std::_Exit(3);
+        }
+        t->Open();
+        if (!bulk) {
+            t->Close();
+            t->SetExclusive(exclusive);
+            t->Open();
+        }
+        for (int i = 1;; ++i) {
+            append(*t, i, i);
+            report(i);
+        }
+    }
+
+#ifdef Q_OS_WIN
+    [[noreturn]] void writeFromEnvironment(const QString& spec) {
+        const qsizetype space = spec.indexOf(u' ');
+        const QStringList where = spec.mid(space + 1).split(u'|');
+        m_db.SetDatabaseName(where.value(0));
+        try {
+            write(
+                where.value(1), spec[0] == u'1', spec[1] == u'1', spec[2] == u'1',
+                spec.mid(3, space - 3).toInt(),
+                [](int i) {
+                    if (std::printf("%d\n", i) < 0 || std::fflush(stdout) != 0) std::_Exit(2);
+                },
+                [] { QThread::msleep(100); });
+        } catch (...) {
+            std::_Exit(1);
+        }
+    }
+#endif
 
 private slots:
     void initTestCase() {
@@ -208,6 +274,33 @@ private slots:
             QStringLiteral("kill%1%2%3.dbf").arg(int(bulk)).arg(int(exclusive)).arg(int(fromMemory));
         // Far enough for several bulk blocks to have reached the file.
         const int wanted = bulk ? 10000 : 1500;
+        int posted = 0;
+#ifdef Q_OS_WIN
+        // This test started again as the writer, killed with TerminateProcess.
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kWriterVariable), QStringLiteral("%1%2%3%4 %5|%6")
+                                                             .arg(int(bulk))
+                                                             .arg(int(exclusive))
+                                                             .arg(int(fromMemory))
+                                                             .arg(wanted)
+                                                             .arg(m_dir.path(), name));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        auto readPosted = [&] {
+            while (child.canReadLine())
+                posted = child.readLine().trimmed().toInt();
+        };
+        while (posted < wanted && child.state() == QProcess::Running) {
+            child.waitForReadyRead(1000);
+            readPosted();
+        }
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        readPosted();
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+#else
         int pipeFds[2];
         QVERIFY(::pipe(pipeFds) == 0);
         const pid_t child = ::fork();
@@ -215,41 +308,18 @@ private slots:
         if (child == 0) {
             ::close(pipeFds[0]);
             try {
-                auto t = table(name);
-                t->CreateTable();
-                if (fromMemory) {
-                    TDsMemTable mem;
-                    mem.SetFieldDefs(varietyDefs());
-                    mem.Open();
-                    append(mem, 1, 2 * wanted);
-                    int i = 0;
-                    // Moving to the next record means the one before is in the table; the copy
-                    // then stands still in the middle, to be killed there.
-                    mem.AfterScroll = [&](TDataSet&) {
-                        if (++i <= wanted && ::write(pipeFds[1], &i, sizeof i) != sizeof i) ::_exit(2);
-                        while (i == wanted)
-                            ::pause();
-                    };
-                    mem.SaveRecords(*t, 0);
-                    ::_exit(3);
-                }
-                t->Open();
-                if (!bulk) {
-                    t->Close();
-                    t->SetExclusive(exclusive);
-                    t->Open();
-                }
-                for (int i = 1;; ++i) {
-                    append(*t, i, i);
-                    // Tells the parent which record Post has returned for.
-                    if (::write(pipeFds[1], &i, sizeof i) != sizeof i) ::_exit(2);
-                }
+                write(
+                    name, bulk, exclusive, fromMemory, wanted,
+                    [&](int i) {
+                        // Tells the parent which record Post has returned for.
+                        if (::write(pipeFds[1], &i, sizeof i) != sizeof i) ::_exit(2);
+                    },
+                    [] { ::pause(); });
             } catch (...) {
                 ::_exit(1);
             }
         }
         ::close(pipeFds[1]);
-        int posted = 0;
         while (posted < wanted && ::read(pipeFds[0], &posted, sizeof posted) == sizeof posted) {
         }
         ::kill(child, SIGKILL);
@@ -259,6 +329,7 @@ private slots:
         int status = 0;
         ::waitpid(child, &status, 0);
         QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+#endif
         QVERIFY(posted >= wanted);
 
         auto t = table(name);
@@ -285,6 +356,9 @@ private slots:
     // that no longer fits is refused with an error, not a crash, and every record posted before it
     // is in the table.
     void appendsUntilTheDiskIsFull() {
+#ifdef Q_OS_WIN
+        QSKIP("Linux only: the full disk is a file size limit (setrlimit)");
+#else
         const QString name = QStringLiteral("full.dbf");
         {
             auto t = table(name);
@@ -327,8 +401,20 @@ private slots:
         // (100000 - 193 header bytes - 1 end marker) / 75 bytes a record
         QCOMPARE(posted, 1330);
         verifyTable(name, posted);
+#endif
     }
 };
 
-QTEST_GUILESS_MAIN(TestDbfBulk)
+int main(int argc, char** argv) {
+#ifdef Q_OS_WIN
+    if (const QString spec = qEnvironmentVariable(kWriterVariable); !spec.isEmpty()) {
+        TestDbfBulk writer;
+        writer.writeFromEnvironment(spec);
+    }
+#endif
+    QCoreApplication app(argc, argv);
+    TestDbfBulk test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_dbf_bulk.moc"

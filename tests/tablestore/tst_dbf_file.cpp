@@ -12,8 +12,12 @@
 #include <QtTest>
 
 #include <climits>
+#ifdef Q_OS_WIN
+#include <QProcess>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace kvor;
 using dbftest::Field;
@@ -22,6 +26,36 @@ using dbftest::Layout;
 Q_DECLARE_METATYPE(kvor::TFieldType)
 Q_DECLARE_METATYPE(kvor::CP_TYPE)
 Q_DECLARE_METATYPE(kvor::TFieldDefs)
+
+namespace {
+
+// What another process gets opening the table: on Linux a forked copy of this one tries, on
+// Windows this program started again with kOpenTableVariable naming the table and the mode.
+constexpr char kOpenTableVariable[] = "KVOR_TEST_OPEN_TABLE";
+
+int openInAnotherProcess(const QString& p, bool readOnly, bool exclusive) {
+#ifdef Q_OS_WIN
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kOpenTableVariable),
+               QStringLiteral("%1%2%3").arg(int(readOnly)).arg(int(exclusive)).arg(p));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit) return INT_MIN;
+    return child.exitCode();
+#else
+    pid_t child = fork();
+    if (child == 0) {
+        TDbfFile other;
+        _exit(other.Open(p, readOnly, exclusive, 10, ascii_ANSI));
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return INT_MIN;
+    return WEXITSTATUS(status);
+#endif
+}
+
+} // namespace
 
 class TestDbfFile : public QObject {
     Q_OBJECT
@@ -782,15 +816,7 @@ private slots:
         QCOMPARE(second.IsOpen(), code == DS_OK);
 
         // Another process is kept out the same way.
-        pid_t child = fork();
-        if (child == 0) {
-            TDbfFile other;
-            _exit(other.Open(p, secondReadOnly, secondExclusive, 10, ascii_ANSI));
-        }
-        int status = 0;
-        QCOMPARE(waitpid(child, &status, 0), child);
-        QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), code);
+        QCOMPARE(openInAnotherProcess(p, secondReadOnly, secondExclusive), code);
 
         // Creating over a file that is open anywhere fails and leaves it alone.
         QByteArray before = dbftest::read(p);
@@ -844,5 +870,15 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDbfFile)
+int main(int argc, char** argv) {
+    // Started again as the other process of the locking tests: opens, answers, ends.
+    if (const QString open = qEnvironmentVariable(kOpenTableVariable); open.size() > 2) {
+        TDbfFile other;
+        return other.Open(open.mid(2), open[0] == u'1', open[1] == u'1', 10, ascii_ANSI);
+    }
+    QCoreApplication app(argc, argv);
+    TestDbfFile test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_dbf_file.moc"

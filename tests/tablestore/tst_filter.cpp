@@ -338,7 +338,7 @@ void TestFilter::dumpToolFilters() {
     QFETCH(QStringList, switches);
     QFETCH(int, exitCode);
     QFETCH(QString, numbers);
-    const QString tool = QStringLiteral(KVOR_BINARY_DIR "/tools/kvor-dbf/kvor-dbf");
+    const QString tool = QStringLiteral(KVOR_BINARY_DIR "/tools/kvor-dbf/kvor-dbf" KVOR_EXE_SUFFIX);
     QVERIFY2(QFileInfo::exists(tool), "kvor-dbf is built with the tests");
     QProcess p;
     p.start(tool, QStringList{u"dump"_s, m_dir.filePath(u"filtr.dbf"_s)} + switches);
