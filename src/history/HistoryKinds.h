@@ -19,7 +19,7 @@ struct THistoryColumn {
     int Width = 64;
     Qt::Alignment ValueAlign = {};
     Qt::Alignment TitleAlign = Qt::AlignLeft;
-    QString Fits;
+    QString Fits = {};
 };
 
 struct THistoryKind {
