@@ -69,7 +69,7 @@ for exe in "$dist"/*.exe "$dist"/tools/*.exe "$dist"/*.dll "$dist"/platforms/*.d
         crypt32.dll|secur32.dll|msvcrt.dll|comdlg32.dll|winspool.drv|winmm.dll|imm32.dll|dwmapi.dll|uxtheme.dll|\
         version.dll|netapi32.dll|userenv.dll|mpr.dll|shlwapi.dll|d3d11.dll|dxgi.dll|d2d1.dll|dwrite.dll|\
         setupapi.dll|wtsapi32.dll|bcrypt.dll|ncrypt.dll|iphlpapi.dll|dnsapi.dll|normaliz.dll|wldap32.dll|\
-        authz.dll|comctl32.dll|shcore.dll|rpcrt4.dll|wininet.dll|d3d9.dll|dcomp.dll|oleacc.dll) ;;
+        authz.dll|comctl32.dll|shcore.dll|rpcrt4.dll|wininet.dll|winhttp.dll|d3d9.dll|dcomp.dll|oleacc.dll) ;;
         *) echo "windows-build: $(basename "$exe") needs $dll, which is not in dist/" >&2; missing=1 ;;
         esac
     done

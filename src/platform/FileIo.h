@@ -2,7 +2,7 @@
 // The few file operations the table store needs from the operating system, with the same
 // guarantees on Linux and on Windows:
 // - a file is opened shared or exclusive, and an opener that cannot have the mode it asks for is
-//   refused at once (flock on Linux, share modes on Windows) -- two copies of the program on one
+//   refused at once (flock on Linux, a lock byte past the end on Windows) -- two copies on one
 //   folder see each other's tables the same way;
 // - positional reads and writes that finish or fail, never half-report;
 // - one writer at a time among the shared openers of a table (lockUpdates), waiting rather than

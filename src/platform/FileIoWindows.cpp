@@ -1,6 +1,7 @@
-// The file layer on Windows. Sharing modes keep the rules that flock keeps on Linux: an exclusive
-// opener shares the file with nobody, shared openers share reading and writing, and everybody
-// shares deletion so that a finished pack can take the table's name. Windows' byte-range locks
+// The file layer on Windows. A lock on a byte past the end keeps the rules that flock keeps on
+// Linux (an exclusive opener excludes every other opener of the program, shared ones only an
+// exclusive one); sharing modes add that nobody writes an exclusive table but its opener, and
+// everybody shares deletion so that a finished pack can take the table's name. Windows' byte-range locks
 // are mandatory (a locked range cannot be read by others), so writers serialise on a byte far
 // past the end of any table instead of on the header itself.
 #ifdef _WIN32
@@ -15,8 +16,11 @@ namespace kvor::fileio {
 
 namespace {
 
-// No dBase table comes near this offset (their record counts are 32-bit, their records < 64 KB).
+// No dBase table comes near these offsets (their record counts are 32-bit, their records < 64 KB).
 constexpr std::int64_t kUpdateLockOffset = std::int64_t(1) << 62;
+// Held by every opener for as long as the file is open, shared or exclusive: flock's rules among
+// the program's openers, while other programs (a backup) may still read an exclusive table.
+constexpr std::int64_t kOpenLockOffset = kUpdateLockOffset + 1;
 
 HANDLE handle(Handle file) {
     return reinterpret_cast<HANDLE>(file);
@@ -34,26 +38,33 @@ OVERLAPPED at(std::int64_t offset) {
 }
 
 DWORD shareFor(Share share) {
-    return share == Share::Exclusive ? FILE_SHARE_DELETE
+    return share == Share::Exclusive ? FILE_SHARE_READ | FILE_SHARE_DELETE
                                      : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 }
 
-Handle openNative(const QString& path, DWORD access, DWORD share, DWORD disposition) {
-    HANDLE h = ::CreateFileW(native(path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
-    return h == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<Handle>(h);
+Handle openNative(const QString& path, DWORD access, Share share, DWORD disposition) {
+    HANDLE h = ::CreateFileW(native(path).c_str(), access, shareFor(share), nullptr, disposition,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return kNoFile;
+    OVERLAPPED o = at(kOpenLockOffset);
+    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (share == Share::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    if (!::LockFileEx(h, flags, 0, 1, 0, &o)) {
+        ::CloseHandle(h);
+        return kNoFile;
+    }
+    return reinterpret_cast<Handle>(h);
 }
 
 } // namespace
 
 Handle open(const QString& path, bool write, bool create, Share share) {
     const DWORD access = GENERIC_READ | (write ? GENERIC_WRITE : 0);
-    return openNative(path, access, shareFor(share), create ? OPEN_ALWAYS : OPEN_EXISTING);
+    return openNative(path, access, share, create ? OPEN_ALWAYS : OPEN_EXISTING);
 }
 
 Handle createLike(const QString& path, Handle) {
     // Permissions and owner come from the folder's inheritable ones, as for any file made there.
-    return openNative(path, GENERIC_READ | GENERIC_WRITE, shareFor(Share::Exclusive), CREATE_ALWAYS);
+    return openNative(path, GENERIC_READ | GENERIC_WRITE, Share::Exclusive, CREATE_ALWAYS);
 }
 
 void close(Handle file) {
