@@ -215,28 +215,24 @@ TFieldType dbfFieldType(const TDbfField& field) {
 }
 
 QString dbfVersionName(std::uint8_t version) {
-    switch (version) {
-    case 0x02:
-        return QStringLiteral("FoxBASE");
-    case 0x03:
-        return QStringLiteral("dBase III+ (no memo)");
-    case 0x04:
-        return QStringLiteral("dBase 7 (no memo)");
-    case 0x05:
-        return QStringLiteral("dBase 5 (no memo)");
-    case 0x30:
-        return QStringLiteral("Visual FoxPro");
-    case 0x83:
-        return QStringLiteral("dBase III+ with memo (.dbt)");
-    case 0x8B:
-        return QStringLiteral("dBase IV with memo (.dbt)");
-    case 0x8C:
-        return QStringLiteral("dBase 7 with memo (.dbt)");
-    case 0xF5:
-        return QStringLiteral("FoxPro 2 with memo (.fpt)");
-    default:
-        return QString();
-    }
+    // The version byte (the first of the header), and what it says of the file.
+    static const struct {
+        std::uint8_t Byte;
+        const char* Name;
+    } kVersions[] = {
+        {0x02, "FoxBASE"},
+        {0x03, "dBase III+ (no memo)"},
+        {0x04, "dBase 7 (no memo)"},
+        {0x05, "dBase 5 (no memo)"},
+        {0x30, "Visual FoxPro"},
+        {0x83, "dBase III+ with memo (.dbt)"},
+        {0x8B, "dBase IV with memo (.dbt)"},
+        {0x8C, "dBase 7 with memo (.dbt)"},
+        {0xF5, "FoxPro 2 with memo (.fpt)"},
+    };
+    for (const auto& v : kVersions)
+        if (v.Byte == version) return QString::fromLatin1(v.Name);
+    return QString();
 }
 
 int dbfDescriptorsFor(const TFieldDefs& defs, QList<TDbfField>& fields) {
