@@ -140,14 +140,14 @@ public:
     }
 
 #ifdef Q_OS_WIN
-    [[noreturn]] void writeFromEnvironment(const QString& spec) {
-        const qsizetype space = spec.indexOf(u' ');
-        const QStringList where = spec.mid(space + 1).split(u'|');
+    [[noreturn]] void writeFromEnvironment(const QString& order) {
+        const qsizetype space = order.indexOf(u' ');
+        const QStringList where = order.mid(space + 1).split(u'|');
         m_db.SetDatabaseName(where.value(0));
         try {
             write(
-                where.value(1), spec[0] == u'1', spec[1] == u'1', spec[2] == u'1',
-                spec.mid(3, space - 3).toInt(),
+                where.value(1), order[0] == u'1', order[1] == u'1', order[2] == u'1',
+                order.mid(3, space - 3).toInt(),
                 [](int i) {
                     if (std::printf("%d\n", i) < 0 || std::fflush(stdout) != 0) std::_Exit(2);
                 },
@@ -407,9 +407,9 @@ private slots:
 
 int main(int argc, char** argv) {
 #ifdef Q_OS_WIN
-    if (const QString spec = qEnvironmentVariable(kWriterVariable); !spec.isEmpty()) {
+    if (const QString order = qEnvironmentVariable(kWriterVariable); !order.isEmpty()) {
         TestDbfBulk writer;
-        writer.writeFromEnvironment(spec);
+        writer.writeFromEnvironment(order);
     }
 #endif
     QCoreApplication app(argc, argv);
