@@ -18,3 +18,19 @@ alive() {
     state=${stat##*) }
     [ "${state%% *}" != Z ]
 }
+
+# terminate PID SECONDS NAME: asks the process to end, waits up to SECONDS, then kills it.
+terminate() {
+    local pid=$1 seconds=$2 name=$3 waited=0
+    kill -TERM "$pid" 2>/dev/null || true
+    while alive "$pid"; do
+        if [ "$waited" -ge $((seconds * 10)) ]; then
+            echo "$name $pid did not stop in ${seconds}s, killing it" >&2
+            kill -KILL "$pid" 2>/dev/null || true
+            sleep 0.5
+            return
+        fi
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+}

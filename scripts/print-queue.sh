@@ -25,20 +25,10 @@ die() {
 socket_of() { short_socket "$1" cups.sock kvor-cups; }
 
 stop_server() {
-    local dir=$1 pid waited=0
+    local dir=$1 pid
     pid=$(cat "$dir/cupsd.pid" 2>/dev/null || true)
     if [ -n "$pid" ] && alive "$pid"; then
-        kill -TERM "$pid" 2>/dev/null || true
-        while alive "$pid"; do
-            if [ "$waited" -ge $((stop_timeout * 10)) ]; then
-                echo "print-queue: scheduler $pid did not stop in ${stop_timeout}s, killing it" >&2
-                kill -KILL "$pid" 2>/dev/null || true
-                sleep 0.5
-                break
-            fi
-            sleep 0.1
-            waited=$((waited + 1))
-        done
+        terminate "$pid" "$stop_timeout" "print-queue: scheduler"
     fi
     rm -f "$dir/cupsd.pid" "$(socket_of "$dir")"
 }

@@ -80,18 +80,7 @@ stop_server() {
         rm -f "$dir/mariadbd.pid" "$(socket_of "$dir")"
         return 0
     }
-    kill -TERM "$pid" 2>/dev/null || true
-    local waited=0
-    while alive "$pid"; do
-        if [ "$waited" -ge $((stop_timeout * 10)) ]; then
-            echo "vendor-server: server $pid did not stop in ${stop_timeout}s, killing it" >&2
-            kill -KILL "$pid" 2>/dev/null || true
-            sleep 0.5
-            break
-        fi
-        sleep 0.1
-        waited=$((waited + 1))
-    done
+    terminate "$pid" "$stop_timeout" "vendor-server: server"
     alive "$pid" && die "server $pid of $dir is still running"
     rm -f "$dir/mariadbd.pid" "$(socket_of "$dir")"
 }

@@ -961,8 +961,11 @@ TDbfFile::~TDbfFile() {
     Close();
 }
 
-int TDbfFile::ReadAt(std::int64_t offset, char* data, std::int64_t size, std::int64_t& got) const {
-    switch (fileio::readAt(m_fd, offset, data, size, got)) {
+namespace {
+
+// The result code of a positioned read or write; failed is the operation's own code.
+int ioResult(fileio::IoStatus status, int failed) {
+    switch (status) {
     case fileio::IoStatus::Ok:
         return DS_OK;
     case fileio::IoStatus::BadOffset:
@@ -970,19 +973,17 @@ int TDbfFile::ReadAt(std::int64_t offset, char* data, std::int64_t size, std::in
     case fileio::IoStatus::Failed:
         break;
     }
-    return DS_CANNOT_READ_FILE;
+    return failed;
+}
+
+} // namespace
+
+int TDbfFile::ReadAt(std::int64_t offset, char* data, std::int64_t size, std::int64_t& got) const {
+    return ioResult(fileio::readAt(m_fd, offset, data, size, got), DS_CANNOT_READ_FILE);
 }
 
 int TDbfFile::WriteAt(std::int64_t offset, const char* data, std::int64_t size) const {
-    switch (fileio::writeAt(m_fd, offset, data, size)) {
-    case fileio::IoStatus::Ok:
-        return DS_OK;
-    case fileio::IoStatus::BadOffset:
-        return DS_CANNOT_SEEK_FILE;
-    case fileio::IoStatus::Failed:
-        break;
-    }
-    return DS_CANNOT_WRITE_FILE;
+    return ioResult(fileio::writeAt(m_fd, offset, data, size), DS_CANNOT_WRITE_FILE);
 }
 
 int TDbfFile::Create(const QString& path, CP_TYPE codePage, const TFieldDefs& defs) {
