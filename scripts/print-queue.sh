@@ -6,8 +6,9 @@
 #   print-queue.sh stop DIR         ends the scheduler of DIR
 #
 # Clients reach it with CUPS_SERVER=DIR/cups.sock (the socket is in /tmp when that path is too long
-# for a Unix socket: `print-queue.sh socket DIR` names it). Configuration, spool, logs and the
-# PDF files the printer writes (DIR/out) stay inside DIR; the system's scheduler, its port 631 and
+# for a Unix socket: `print-queue.sh socket DIR` names it). Configuration, logs and the PDF files
+# the printer writes (DIR/out) stay inside DIR, the waiting jobs in a folder of /tmp named after DIR
+# (the filters run as the user lp and must reach them); the system's scheduler, its port 631 and
 # /etc/cups are never touched. cups-pdf writes only when the scheduler runs as the super-user, so
 # start needs root.
 set -euo pipefail
@@ -23,6 +24,7 @@ die() {
 }
 
 socket_of() { short_socket "$1" cups.sock kvor-cups; }
+spool_of() { echo "/tmp/kvor-cups-spool-$(printf '%s' "$1" | md5sum | cut -c1-16)"; }
 
 stop_server() {
     local dir=$1 pid
@@ -31,6 +33,7 @@ stop_server() {
         terminate "$pid" "$stop_timeout" "print-queue: scheduler"
     fi
     rm -f "$dir/cupsd.pid" "$(socket_of "$dir")"
+    rm -rf "$(spool_of "$dir")"
 }
 
 port_busy() {
@@ -57,8 +60,12 @@ start)
     stop_server "$dir"
     port_busy "$port" && die "port $port on 127.0.0.1 is already in use by another program"
 
-    rm -rf "$dir/etc" "$dir/spool" "$dir/cache" "$dir/run" "$dir/log"
-    mkdir -p "$dir/etc/ppd" "$dir/spool/tmp" "$dir/cache" "$dir/run" "$dir/log"
+    # The jobs wait where the filters, which run as the user lp, can reach them whatever the
+    # permissions of the folders above DIR (a clone in a private temporary folder): in /tmp.
+    spool=$(spool_of "$dir")
+    rm -rf "$dir/etc" "$dir/spool" "$spool" "$dir/cache" "$dir/run" "$dir/log"
+    mkdir -p "$dir/etc/ppd" "$dir/cache" "$dir/run" "$dir/log"
+    mkdir -m 755 "$spool" && mkdir "$spool/tmp"
     sock=$(socket_of "$dir")
 
     cat >"$dir/etc/cupsd.conf" <<CONF
@@ -85,8 +92,8 @@ PageLogFormat %p %j copies=%{copies} media=%{media} sides=%{sides}
 CONF
     cat >"$dir/etc/cups-files.conf" <<CONF
 ServerRoot $dir/etc
-RequestRoot $dir/spool
-TempDir $dir/spool/tmp
+RequestRoot $spool
+TempDir $spool/tmp
 CacheDir $dir/cache
 StateDir $dir/run
 AccessLog $dir/log/access_log
