@@ -7,7 +7,13 @@
 #   lib/kvor-pro/Trivan05.ini.example the update settings to start from
 #   lib/kvor-pro/qtbase_cs.qm         Qt's own texts in Czech, loaded from beside the program first
 #   share/applications/kvor-pro.desktop, share/icons/hicolor/scalable/apps/kvor-pro.svg
+#   share/doc/kvor-pro/README.Debian  for the administrator, in Czech first
+#   /etc/kvor-pro/server.ini          the administrator's settings for every user (a conffile)
+# The administrator's file has the absolute place where the program looks for it, so it is the
+# component "system", left out of a plain `cmake --install --prefix DIR` (which must never write
+# to /etc) and installed by `cmake --install build --component system`; the package holds both.
 include(GNUInstallDirs)
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME program)
 set(KVOR_INSTALL_FOLDER ${CMAKE_INSTALL_LIBDIR}/kvor-pro)
 
 if(TARGET kvor)
@@ -36,14 +42,31 @@ if(KVOR_QT_TRANSLATION)
 else()
     message(WARNING "qtbase_cs.qm not found (qt6-translations-l10n): Qt's own texts stay English")
 endif()
+install(FILES packaging/server.ini DESTINATION /etc/kvor-pro COMPONENT system EXCLUDE_FROM_ALL)
 install(PROGRAMS packaging/kvor-pro DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES packaging/README.Debian DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kvor-pro)
 install(FILES packaging/kvor-pro.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/kvor-pro.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 set(CPACK_PACKAGE_NAME kvor-pro)
 set(CPACK_PACKAGE_VENDOR "Kvor Pro")
 set(CPACK_PACKAGE_CONTACT "Kvor Pro <podpora@kvor.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Requests for the official certification of seed lots")
+# Czech first: the users are Czech seed growers; the English lines follow for everyone else.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Žádosti o úřední uznání osiva")
+# CPack puts the summary first and indents the lines; an empty line separates paragraphs.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[Kvor Pro vyplní žádost o úřední uznání partie osiva, uloží ji v počítači
+a odešle na server výrobce, vytiskne žádost a štítky na vzorky s čárovým
+kódem a ukáže historii žádostí s výsledky laboratoře. Nové verze programu
+hledá na serveru FTP výrobce a instaluje jen ty, které výrobce podepsal.
+
+Server výrobce nastavuje správce pro všechny uživatele počítače
+v souboru /etc/kvor-pro/server.ini.
+
+Requests for the official certification of seed lots: the request is
+filled in, kept on the computer and sent to the vendor's server; the
+request and the sample labels (Code 128) are printed; the history shows
+the laboratory's results. The administrator names the vendor's servers
+in /etc/kvor-pro/server.ini.]=])
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -58,4 +81,11 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation, fonts-dejav
 # viewer for PDF files.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, evince | pdf-viewer")
 set(CPACK_STRIP_FILES ON)
+# One package of both components; the administrator's file is a conffile, so that dpkg keeps the
+# administrator's changes on an upgrade and removes the file only on purge.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_COMPONENTS_ALL ${CMAKE_INSTALL_DEFAULT_COMPONENT_NAME} system)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/packaging/conffiles CONTENT "/etc/kvor-pro/server.ini\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/packaging/conffiles)
 include(CPack)

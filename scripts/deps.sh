@@ -16,6 +16,7 @@ packages=(
   clang libclang-rt-14-dev openssl
   openbox qt6-translations-l10n
   cups cups-client printer-driver-cups-pdf libcups2-dev
+  mmdebstrap
 )
 
 missing=()

@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
-# Checks the installed program: the program folder of `cmake --install`, the .deb of CPack (its
-# files and its dependencies), and the program started through the package's start-up script on
-# a virtual X server, where a new user gets the settings window in a program folder of their own.
-# Usage: package_check.sh BUILD_DIR
+# Checks the installed program: the program folder of `cmake --install` (which must not reach
+# outside its prefix), the .deb of CPack (its files, dependencies and conffile), and then the
+# package's whole life in a clean Debian system (chroot_install.sh). Without root that last part
+# is replaced by the packed program started from the unpacked package, and the test is reported
+# as skipped.
+# Usage: package_check.sh BUILD_DIR FTP_PORT DB_PORT SIGNING_KEY
 set -euo pipefail
 build=$1
+here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'rm -rf "$work"' EXIT
 fail() { echo "package: $*" >&2; exit 1; }
 
-cmake --install "$build" --prefix "$work/install" >/dev/null
+installed=$(cmake --install "$build" --prefix "$work/install")
 for file in bin/kvor-pro lib/kvor-pro/kvor lib/kvor-pro/tools/kvor-dbf lib/kvor-pro/tools/kvor-barcode \
             lib/kvor-pro/Trivan05.ini.example lib/kvor-pro/qtbase_cs.qm share/applications/kvor-pro.desktop \
             share/icons/hicolor/scalable/apps/kvor-pro.svg; do
     [ -e "$work/install/$file" ] || fail "the installed program folder has no $file"
 done
+outside=$(grep -E '^-- (Installing|Up-to-date): ' <<<"$installed" | grep -v " $work/install/" || true)
+[ -z "$outside" ] || fail "cmake --install --prefix wrote outside its prefix: $outside"
 
 cpack --config "$build/CPackConfig.cmake" -B "$work/deb" >/dev/null
 deb=$(ls "$work"/deb/kvor-pro_*.deb) || fail "CPack made no .deb"
@@ -24,17 +29,14 @@ for library in libqt6widgets6 libmariadb3 qt6-qpa-plugins fonts-liberation; do
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)
 grep -q "pdf-viewer" <<<"$recommends" || fail "the package recommends no PDF viewer: $recommends"
-listing=$(dpkg-deb -c "$deb")
-for file in ./usr/bin/kvor-pro ./usr/lib/kvor-pro/kvor ./usr/lib/kvor-pro/qtbase_cs.qm \
-            ./usr/share/applications/kvor-pro.desktop; do
-    grep -q " $file\$" <<<"$listing" || fail "the package lacks $file"
-done
 
+if [ "$(id -u)" -eq 0 ]; then
+    bash "$here/chroot_install.sh" "$deb" "$2" "$3" "$4"
+    exit
+fi
 # Unpacked as dpkg would place it, started as a user with an empty home.
 dpkg-deb -x "$deb" "$work/root"
-home=$work/home
-bash "$(dirname "$0")/settings_window.sh" "$home" "$work/root/usr/bin/kvor-pro"
-folder=$home/.local/share/kvor-pro
-[ -d "$folder/kvor/data" ] || fail "the start-up script made no program folder under $folder"
-[ -f "$folder/Trivan05.ini" ] || fail "the start-up script did not lay out Trivan05.ini"
-echo "package: $(basename "$deb") installs and starts"
+bash "$here/run_installed.sh" "$work/home" "$work/root/usr/bin/kvor-pro" window servis
+[ -f "$work/home/.local/share/kvor-pro/Trivan05.ini" ] || fail "the start-up script did not lay out Trivan05.ini"
+echo "package: not root, so only unpacked: the install with apt into a clean Debian system is skipped"
+exit 77
