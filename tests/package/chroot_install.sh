@@ -14,7 +14,7 @@
 #   FTP_PORT, DB_PORT  free loopback ports: this run's FTP server and a stand-in for the vendor
 #                      database (it only notes that the program knocked)
 #   SIGNING_KEY        the private key whose public half the program trusts
-# KVOR_CHROOT_KEEP=1 keeps the system of the run (unmounted) for a look after a failure.
+# KVOR_CHROOT_KEEP=1 keeps the system of the run (on disk, unmounted) for a look after a failure.
 set -euo pipefail
 deb=$(realpath "$1")
 ftp_port=$2
@@ -38,8 +38,10 @@ work=$(mktemp -d)
 root=$work/root
 mounted=()
 servers=()
+display_lock=
 cleanup() {
     for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
+    [ -z "$display_lock" ] || rm -f "$display_lock"
     bash "$scripts/vendor-ftp.sh" stop "$work/ftp" >/dev/null 2>&1 || true
     for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[i]}" 2>/dev/null || true; done
     # The cache is mounted inside: nothing is removed while anything is still mounted there.
@@ -58,7 +60,7 @@ trap cleanup EXIT
     flock 9
     [ -f "$cache/base.tar" ] && exit 0
     command -v mmdebstrap >/dev/null || { echo "chroot: mmdebstrap is missing (scripts/deps.sh installs it)" >&2; exit 1; }
-    mmdebstrap --variant=minbase --mode=root --skip=cleanup/apt/lists "$suite" "$cache/base.tar.new" \
+    mmdebstrap --variant=minbase --mode=root --format=tar --skip=cleanup/apt/lists "$suite" "$cache/base.tar.new" \
         "${sources[@]}" >"$cache/mmdebstrap.log" 2>&1 ||
         { tail -30 "$cache/mmdebstrap.log" >&2; exit 1; }
     mv "$cache/base.tar.new" "$cache/base.tar"
@@ -66,6 +68,13 @@ trap cleanup EXIT
 
 phase "clean system ready"
 mkdir "$root"
+# Where memory allows, the system lives in memory: dpkg's many small writes and syncs for some 140
+# packages cost most of a run on a busy disk.
+available_kb=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo)
+if [ -z "${KVOR_CHROOT_KEEP:-}" ] && [ "${available_kb:-0}" -gt $((3 * 1024 * 1024)) ]; then
+    mount -t tmpfs -o size=2g,mode=0755 kvor-chroot "$root"
+    mounted+=("$root")
+fi
 tar -C "$root" -xf "$cache/base.tar"
 for fs in proc sys dev dev/pts dev/shm; do
     mount --bind "/$fs" "$root/$fs"
@@ -80,7 +89,8 @@ in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRON
 apt_install() {
     local options=(-y -q --no-install-recommends -o Dpkg::Options::=--force-unsafe-io)
     in_root apt-get install "${options[@]}" "$@" >>"$work/apt.log" 2>&1 && return 0
-    in_root apt-get update -q >>"$work/apt.log" 2>&1 &&
+    # The lists had gone stale: renewed, and what they no longer name leaves the cache.
+    in_root apt-get update -q >>"$work/apt.log" 2>&1 && in_root apt-get autoclean -q >>"$work/apt.log" 2>&1 &&
         in_root apt-get install "${options[@]}" "$@" >>"$work/apt.log" 2>&1 ||
         { tail -40 "$work/apt.log" >&2; return 1; }
 }
@@ -121,12 +131,15 @@ INI
 in_root useradd --create-home pestitel
 user_home=$root/home/pestitel
 folder=$user_home/.local/share/kvor-pro/kvor
-# The chroot shares the network, and with it the X servers' abstract sockets, with this machine:
-# its virtual X server takes a display number that no X server here uses.
-display=100
-while grep -q "@/tmp/.X11-unix/X$display\$" /proc/net/unix || [ -e "/tmp/.X$display-lock" ]; do
+# The chroot shares the network, and with it the X servers' abstract sockets, with this machine,
+# but not /tmp, where X servers note the display they hold: the display of the chroot's virtual X
+# server is claimed here with a lock file of this script, which xvfb-run and X servers respect.
+display=200
+until [ ! -e "/tmp/.X$display-lock" ] && ! grep -q "@/tmp/.X11-unix/X$display\$" /proc/net/unix &&
+    (set -C && printf '%10d\n' $$ >"/tmp/.X$display-lock") 2>/dev/null; do
     display=$((display + 1))
 done
+display_lock=/tmp/.X$display-lock
 as_user() {
     in_root su pestitel -c "KVOR_XVFB_FROM=$display bash /tmp/run_installed.sh /home/pestitel /usr/bin/kvor-pro $*"
 }
