@@ -54,10 +54,11 @@ set(CPACK_PACKAGE_CONTACT "Kvor Pro <podpora@kvor.example>")
 # Czech first: the users are Czech seed growers; the English lines follow for everyone else.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Žádosti o úřední uznání osiva")
 # CPack puts the summary first and indents the lines; an empty line separates paragraphs.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[Kvor Pro vyplní žádost o úřední uznání partie osiva, uloží ji v počítači
-a odešle na server výrobce, vytiskne žádost a štítky na vzorky s čárovým
-kódem a ukáže historii žádostí s výsledky laboratoře. Nové verze programu
-hledá na serveru FTP výrobce a instaluje jen ty, které výrobce podepsal.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[V programu Kvor Pro vyplníte žádost o úřední uznání partie osiva, uložíte
+ji v počítači a odešlete na server výrobce, vytisknete žádost a štítky na
+vzorky s čárovým kódem a prohlédnete si historii žádostí s výsledky
+laboratoře. Nové verze hledá program sám na serveru FTP výrobce a instaluje
+jen ty, které výrobce podepsal.
 
 Server výrobce nastavuje správce pro všechny uživatele počítače
 v souboru /etc/kvor-pro/server.ini.
