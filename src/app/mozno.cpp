@@ -1,6 +1,8 @@
 #include "app/mozno.h"
 
 #include "app/AppWindows.h"
+#include "app/WindowSizes.h"
+#include "platform/CompanyIdentity.h"
 #include "platform/ProfileFile.h"
 
 #include <QGridLayout>
@@ -12,8 +14,6 @@
 #include <algorithm>
 
 namespace kvor {
-
-const QString TFmozno::Section = QStringLiteral("TFmozno");
 
 namespace {
 
@@ -42,6 +42,14 @@ QLineEdit* makeField(QWidget* parent, const char* name, int maxLength, const QSt
     return edit;
 }
 
+// The fields in the order of the identity's keys.
+QLineEdit* TFmozno::*const kFields[] = {
+    &TFmozno::Editpodnik, &TFmozno::EditCSO,     &TFmozno::EditICO,   &TFmozno::EditDIC,
+    &TFmozno::Editnazev,  &TFmozno::Editsidlo,   &TFmozno::Editulice, &TFmozno::EditPSC,
+    &TFmozno::Editposta,  &TFmozno::EditTelefon, &TFmozno::EditFax,   &TFmozno::EditEmail,
+};
+static_assert(std::size(kFields) == 12);
+
 } // namespace
 
 TFmozno::TFmozno(QWidget* parent) : QDialog(parent) {
@@ -49,22 +57,16 @@ TFmozno::TFmozno(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Trivan05 - žádosti - servis"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
-    setFixedSize(367, 302);
+    setFixedSize(win::kSettingsWidth, win::kSettingsHeight);
 
     auto* group = new QGroupBox(QStringLiteral("Identifikace žadatele"), this);
     group->setObjectName(QStringLiteral("GroupBox1"));
-    Editpodnik = makeField(group, "Editpodnik", 4, QStringLiteral("zada"));
-    EditCSO = makeField(group, "EditCSO", 3, QString());
-    EditICO = makeField(group, "EditICO", 10, QStringLiteral("ICO"));
-    EditDIC = makeField(group, "EditDIC", 10, QStringLiteral("DIC"));
-    Editnazev = makeField(group, "Editnazev", 30, QStringLiteral("nazev"));
-    Editsidlo = makeField(group, "Editsidlo", 30, QStringLiteral("sidlo"));
-    Editulice = makeField(group, "Editulice", 30, QStringLiteral("ulice"));
-    EditPSC = makeField(group, "EditPSC", 6, QStringLiteral("PSC"));
-    Editposta = makeField(group, "Editposta", 24, QStringLiteral("posta"));
-    EditTelefon = makeField(group, "EditTelefon", 0, QStringLiteral("Telefon"));
-    EditFax = makeField(group, "EditFax", 24, QStringLiteral("Fax"));
-    EditEmail = makeField(group, "EditEmail", 30, QStringLiteral("Email"));
+    // One field per key of the identity, named by it, with its typing limit and initial text.
+    const TCompanyIdentity initial = TCompanyIdentity::initial();
+    for (std::size_t i = 0; i < TCompanyIdentity::keys().size(); ++i) {
+        const TCompanyIdentity::Key& k = TCompanyIdentity::keys()[i];
+        this->*kFields[i] = makeField(group, k.field, k.typingLimit, initial.*k.value);
+    }
 
     // Short codes get short fields so that each pair reads as one row.
     for (QLineEdit* e : {Editpodnik, EditCSO})
@@ -139,8 +141,10 @@ TFmozno::TFmozno(QWidget* parent) : QDialog(parent) {
 }
 
 QList<QLineEdit*> TFmozno::Fields() const {
-    return {Editpodnik, EditCSO, EditICO,   EditDIC,     Editnazev, Editsidlo,
-            Editulice,  EditPSC, Editposta, EditTelefon, EditFax,   EditEmail};
+    QList<QLineEdit*> fields;
+    for (QLineEdit* TFmozno::*field : kFields)
+        fields << this->*field;
+    return fields;
 }
 
 void TFmozno::showEvent(QShowEvent* event) {
@@ -148,19 +152,26 @@ void TFmozno::showEvent(QShowEvent* event) {
     centerOnScreen(this);
 }
 
+TCompanyIdentity TFmozno::Identity() const {
+    TCompanyIdentity identity;
+    const QList<QLineEdit*> fields = Fields();
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        identity.*TCompanyIdentity::keys()[i].value = fields[i]->text();
+    return identity;
+}
+
+void TFmozno::SetIdentity(const TCompanyIdentity& identity) {
+    const QList<QLineEdit*> fields = Fields();
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        setWholeText(fields[i], identity.*TCompanyIdentity::keys()[i].value);
+}
+
 void TFmozno::LoadFrom(const TIniFile& ini) {
-    for (QLineEdit* field : Fields()) {
-        const QString key = field->objectName() + QStringLiteral("_Text");
-        if (ini.ValueExists(Section, key)) setWholeText(field, ini.ReadString(Section, key, field->text()));
-    }
+    SetIdentity(TCompanyIdentity::read(ini, Identity()));
 }
 
 void TFmozno::StoreTo(TIniFile& ini) const {
-    // One rewrite of the file: a failure never leaves a part of the company identity stored.
-    QList<QPair<QString, QString>> values;
-    for (QLineEdit* field : Fields())
-        values.append({field->objectName() + QStringLiteral("_Text"), field->text()});
-    ini.WriteSection(Section, values);
+    Identity().store(ini);
 }
 
 } // namespace kvor

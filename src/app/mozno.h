@@ -1,5 +1,5 @@
 #pragma once
-// The company identity settings window.
+// The company identity settings window: one field per key of the identity, in the order of its keys.
 #include <QDialog>
 #include <QList>
 
@@ -9,15 +9,16 @@ class QPushButton;
 namespace kvor {
 
 class TIniFile;
+struct TCompanyIdentity;
 
 class TFmozno : public QDialog {
     Q_OBJECT
 public:
     explicit TFmozno(QWidget* parent = nullptr);
 
-    // The section of the settings file that holds the identity; each key is a field's name and "_Text".
-    static const QString Section;
-
+    // The fields as they stand, and filled with the values given.
+    TCompanyIdentity Identity() const;
+    void SetIdentity(const TCompanyIdentity& identity);
     // Fills each field from its key; a missing key leaves the field's initial text.
     void LoadFrom(const TIniFile& ini);
     // Replaces the section with the twelve fields exactly as they stand.

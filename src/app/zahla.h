@@ -1,49 +1,39 @@
 #pragma once
-// The main window: the request editor, its start-up and the commands of its menu and buttons.
-#include "splash/StartDialogSem.h"
-
+// The main window: the request editor with its command buttons and the variety panel, the menu,
+// the start-up that prepares them, and the commands on the request. zahla.cpp puts the window
+// together and reads as the program's table of contents; the start-up sequence is in
+// MainStartup.cpp, the commands in RequestCommands.cpp.
+//
+// The command buttons follow the request: "Zapsat" only while it is being edited, "Tisk" and
+// "Štítek na vz." only while it is not and has a request number (updateCommands, the one place).
+#include "platform/CompanyIdentity.h"
+#include "platform/ProgramFolder.h"
 #include "server/ServerSql.h"
+#include "splash/StartDialogSem.h"
+#include "tablestore/ProgramTables.h"
 
-#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
 
-class QAction;
-class QFrame;
-class QGroupBox;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QToolButton;
 
 namespace kvor {
 
-class TDataSet;
+enum class TExitRule;
 class TDataSource;
-class TDsDatabase;
-class TDsDbfTable;
 class TDsMemTable;
-class TDBComboBox;
-class TDBCheckBox;
-class TDBDateEdit;
-class TDBEdit;
-class TDBGrid;
-class TDataSetTableModel;
 class TMessageBox;
-class TRaDBSearch;
+class TRequestEditor;
 class TSendState;
 class TServerLink;
-class TVarietyBar;
+class TVarietyPanel;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr int kClientWidth = 736;
-    static constexpr int kClientHeight = 644;
-    static constexpr int kVarietyPanelWidth = 385;
-    static constexpr int kMinimumStartupMs = 3000;
-
     // Window creation: folders, splash, data folder, user and computer, update check.
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
@@ -55,52 +45,23 @@ public:
     // The least time from window creation to the end of the splash (tests shorten it).
     void SetMinimumStartupTime(int milliseconds) { m_minimumStartupMs = milliseconds; }
 
-    // Values of the run.
-    QString applicantNumber;        // PODNIK of new requests
-    QString defaultApplicantNumber; // DPODNIK
-    QString companyIco;
-    QString companyName;
-    QString centreCode; // STREDISKO
-    QString computerUser;
-    QString computerName;
-    int idFirma = 0;
-    QString loadedRequestKey;
-    QString partnerIco;
-    QString exportWaitingNotice; // the copies last told to wait in the export queue: told once
+    // What the run has found out.
+    const TCompanyIdentity& Identity() const { return m_identity; }
+    int IdFirma() const { return m_idFirma; }
+    // The lot and kind of the request as last loaded or saved: a save under another raises the id.
+    const QString& LoadedRequestKey() const { return m_loadedRequestKey; }
+    // The partner office of the last printed request, empty when it has none.
+    const QString& PartnerIco() const { return m_partnerIco; }
     bool Online() const;
-
-    // Components.
-    TDsDatabase* DsDatabase1 = nullptr;
-    TDsDbfTable* Dbf5 = nullptr;
-    TDsDbfTable* Dbf2st = nullptr;
-    TDsDbfTable* DbfEx = nullptr;
-    TDsDbfTable* DbfAd = nullptr;
-    TDsDbfTable* DsDbfTable33 = nullptr;
-    TDsDbfTable* DsDbfTable1 = nullptr;
-    TDsMemTable* DsMemTable33 = nullptr;
-    TDsMemTable* DsMemTable1 = nullptr;
-    TRaDBSearch* RaDBSearch1 = nullptr;        // the search over the variety grid
-    QPointer<TStartDialogSem> StartDialogSem1; // empty once the splash has closed
-    TDataSource* DataSource1 = nullptr;        // the request
-    TMessageBox* dotaz = nullptr;
-    TSendState* SendState = nullptr; // whether the current request's last save reached the server
-    TServerLink& Link() const { return *m_link; }
-
-    // Operations.
+    // Tries the server connection, which says whether the server is reached.
     void TestSQLjakje();
-    void aDBF(bool startupMode);
-    void test_firma();
-    void NactiObalMoridlo();
-    void UlozTexty(const QString& fieldName);
-    void Akt_prg(int mode);
-    void TiskZado();
 
-    // Handlers.
-    void FormShow();
-    void EditDILExit();
-    void DBDateEdit1Exit();
-    void mnozstviExit();
-    void Dbf5AfterEdit();
+    // The control bound to a request field, and the focus order of the editor.
+    QWidget* FieldControl(const QString& fieldName) const;
+    QList<QWidget*> FocusOrder() const;
+    bool VarietyPanelOpen() const;
+
+    // The commands of the buttons and the menu.
     void ZapsatClick();
     void ZpetClick();
     void TiskClick();
@@ -110,36 +71,11 @@ public:
     void PrevzitClick();
     void PanelZpetClick();
     void Porost2Click(); // "4. - 10."
+    void UlozTexty(const QString& fieldName);
     void Nastavenprogramu1Click();
     void Aktualizace1Click();
-    // A history window of the menu "Historie", shown modally.
     void HistorieClick(THistoryVariant variant);
-
-    // The control bound to a request field (tests, focus order).
-    QWidget* FieldControl(const QString& fieldName) const;
-    QList<QWidget*> FocusOrder() const { return m_focusOrder; }
-
-    // Buttons, menus and the variety panel.
-    QPushButton* ButtonZapsat = nullptr;
-    QPushButton* ButtonZpet = nullptr;
-    QPushButton* ButtonTisk = nullptr;
-    QPushButton* ButtonStitek = nullptr;
-    QPushButton* ButtonSmazat = nullptr;
-    QToolButton* ButtonOdrudy = nullptr;
-    QToolButton* ButtonPorost = nullptr;
-    QMenu* MenuHistorie = nullptr;
-    QAction* Aktualizace1 = nullptr;
-    QAction* Nastavenprogramu1 = nullptr;
-    TVarietyBar* VarietyBar = nullptr;
-    QFrame* VarietyPanel = nullptr;
-    TDBGrid* VarietyGrid = nullptr;
-    TDataSetTableModel* VarietyModel = nullptr;
-    QPushButton* ButtonPrevzit = nullptr;
-    QPushButton* ButtonPanelZpet = nullptr;
-    bool VarietyPanelOpen() const;
-    // Notices under the buttons: the request is not on the server; the code lists are missing.
-    QLabel* LabelNeodeslano = nullptr;
-    QLabel* LabelCiselniky = nullptr;
+    void Akt_prg(int mode);
 
 signals:
     void ready();
@@ -147,43 +83,68 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Putting the window together (zahla.cpp).
+    void createTables();
     void buildMenu();
-    void buildEditor(QWidget* central);
-    void buildVarietyPanel(QWidget* central);
-    void setFocusOrder();
-    void openVarietyPanel(bool keepOpen);
-    void readIdentity();
-    void openRequestTable();
-    void newRequestRecord();
-    void setEditingButtons(bool editing);
-    // Enables "Tisk" and "Štítek na vz." only while the current request has a request number.
-    void setPrintButtons(bool enabled);
+    void buildCommandButtons(QWidget* area);
+    void updateCommands();
     bool hasRequestNumber() const noexcept;
     bool requestEdited() const;
-    void zapsatServerHalf();
-    void waitForMinimumStartupTime();
+
+    // The start-up sequence (MainStartup.cpp).
+    void startUp();
+    void FormShow();
+    void readIdentity();
+    void openRequestTable();
     void showSplash();
     void closeSplash();
-    QString programFile(const QString& name) const;
-    void bindEnterAsTab(QWidget* control);
 
-    TDBEdit* edit(QGroupBox* group, const char* field, int maxLength = 0);
-    TDBComboBox* combo(QGroupBox* group, const char* field, bool editable);
-    TDBDateEdit* dateEdit(QGroupBox* group, const char* field);
-    TDBCheckBox* checkBox(QGroupBox* group, const char* field, const QString& caption);
-    QToolButton* textButton(QGroupBox* group, const char* field);
+    // The commands (RequestCommands.cpp).
+    void aDBF(bool startupMode);
+    void test_firma();
+    void NactiObalMoridlo();
+    void TiskZado();
+    void zapsatServerHalf();
+    void newRequestRecord();
+    void leaveField(TExitRule rule);
+    void EditDILExit();
+    void DBDateEdit1Exit();
+    void mnozstviExit();
 
+    TProgramFolder m_folder;
+    TProgramTables m_tables;
+    TDsDbfTable* Dbf5 = nullptr;         // the request
+    TDsDbfTable* Dbf2st = nullptr;       // the label slots
+    TDsDbfTable* DbfEx = nullptr;        // the export queue
+    TDsDbfTable* DbfAd = nullptr;        // the offices' addresses
+    TDsDbfTable* DsDbfTable33 = nullptr; // reads the price list
+    TDsDbfTable* DsDbfTable1 = nullptr;  // writes the rebuilt lists
+    TDsMemTable* DsMemTable33 = nullptr; // the variety list
+    TDsMemTable* DsMemTable1 = nullptr;  // a server result on its way into a file
+    TDataSource* m_request = nullptr;
     std::unique_ptr<TServerLink> m_link;
-    QHash<QString, QWidget*> m_controls;
-    QList<QWidget*> m_focusOrder;
-    QList<QWidget*> m_enterAsTab;
+    TSendState* m_sendState = nullptr; // whether the current request's last save reached the server
+    TMessageBox* m_ask = nullptr;
+    QPointer<TStartDialogSem> m_splash; // empty once the splash has closed
+
+    TRequestEditor* m_editor = nullptr;
+    TVarietyPanel* m_varieties = nullptr;
+    QMenu* m_historyMenu = nullptr;
+    QPushButton* m_save = nullptr;
+    QList<QPushButton*> m_printButtons;
+    QLabel* m_listsMissing = nullptr;
+
+    TCompanyIdentity m_identity;
+    QString m_computerUser;
+    QString m_computerName;
+    int m_idFirma = 0;
+    QString m_loadedRequestKey;
+    QString m_partnerIco;
+    QString m_exportWaitingNotice; // the copies last told to wait in the export queue: told once
     TStartupClock m_startTime;
-    int m_minimumStartupMs = kMinimumStartupMs;
-    int m_panelOpenWidth = 0;
-    bool m_panelKeptOpen = false;
+    int m_minimumStartupMs;
     bool m_shown = false;
     bool m_ready = false;
     bool m_terminate = false;

@@ -1,5 +1,6 @@
 #include "print/RequestLayout.h"
 
+#include "platform/CompanyIdentity.h"
 #include "platform/ProfileFile.h"
 #include "platform/SystemInfo.h"
 #include "print/Barcode.h"
@@ -9,16 +10,17 @@ namespace kvor {
 
 namespace {
 
-// Element and the key of section "TFmozno" it prints.
+// Element and the value of the company identity it prints.
 struct IdentityRow {
     const char* element;
-    const char* key;
+    QString TCompanyIdentity::*value;
 };
 
+using I = TCompanyIdentity;
 const IdentityRow identityRows[] = {
-    {"laNAZEV", "Editnazev_Text"},     {"laSIDLO", "Editsidlo_Text"}, {"laULICECISLO", "Editulice_Text"},
-    {"laPSC", "EditPSC_Text"},         {"laPOSTA", "Editposta_Text"}, {"laICO", "EditICO_Text"},
-    {"laTELEFON", "EditTelefon_Text"}, {"laFAX", "EditFax_Text"},     {"laEmail", "EditEmail_Text"},
+    {"laNAZEV", &I::name},    {"laSIDLO", &I::seat}, {"laULICECISLO", &I::street},
+    {"laPSC", &I::postcode},  {"laPOSTA", &I::post}, {"laICO", &I::ico},
+    {"laTELEFON", &I::phone}, {"laFAX", &I::fax},    {"laEmail", &I::email},
 };
 
 } // namespace
@@ -37,11 +39,10 @@ TRequestLayout::TRequestLayout(TDataSet& request, QString iniFile, TLayoutColumn
 TRequestLayout::~TRequestLayout() = default;
 
 void TRequestLayout::FormCreate() {
-    const TIniFile ini(m_iniFile);
+    const TCompanyIdentity identity = TCompanyIdentity::read(TIniFile(m_iniFile));
     for (const IdentityRow& row : identityRows) {
         auto* label = dynamic_cast<TReportLabel*>(QuickRep1.find(QString::fromLatin1(row.element)));
-        if (label)
-            label->Caption = ini.ReadString(QStringLiteral("TFmozno"), QString::fromLatin1(row.key), {});
+        if (label) label->Caption = identity.*row.value;
     }
     QuickRep1.element<TReportLabel>(QStringLiteral("QRLabel36")).Caption = makersCreditLine();
 }

@@ -1,5 +1,6 @@
 #include "print/tiskformS.h"
 
+#include "platform/CompanyIdentity.h"
 #include "platform/ProfileFile.h"
 #include "print/Barcode.h"
 #include "print/LayoutRows.h"
@@ -76,10 +77,11 @@ const char* const ownHooks[] = {"QRLabel2", "QRDBText34", "QRDBText36", "QRDBTex
 
 const struct {
     const char* element;
-    const char* key;
+    QString TCompanyIdentity::*value;
 } identityRows[] = {
-    {"laNAZEV", "Editnazev_Text"}, {"laSIDLO", "Editsidlo_Text"}, {"laULICECISLO", "Editulice_Text"},
-    {"laPSC", "EditPSC_Text"},     {"laPOSTA", "Editposta_Text"}, {"laICO", "EditICO_Text"},
+    {"laNAZEV", &TCompanyIdentity::name},        {"laSIDLO", &TCompanyIdentity::seat},
+    {"laULICECISLO", &TCompanyIdentity::street}, {"laPSC", &TCompanyIdentity::postcode},
+    {"laPOSTA", &TCompanyIdentity::post},        {"laICO", &TCompanyIdentity::ico},
 };
 
 // Keeps every auto-sized text on its own label: cut at the label's right edge, and at the left edge
@@ -144,10 +146,9 @@ TTiskForS::TTiskForS(TDataSet& slotTable, const QString& iniFile) : m_slots(slot
 }
 
 void TTiskForS::FormCreate() {
-    const TIniFile ini(m_iniFile);
+    const TCompanyIdentity identity = TCompanyIdentity::read(TIniFile(m_iniFile));
     for (const auto& row : identityRows)
-        QuickRep1.element<TReportLabel>(QString::fromLatin1(row.element)).Caption =
-            ini.ReadString(u"TFmozno"_s, QString::fromLatin1(row.key), {});
+        QuickRep1.element<TReportLabel>(QString::fromLatin1(row.element)).Caption = identity.*row.value;
 }
 
 QString TTiskForS::text(const char* field) const {

@@ -1,5 +1,7 @@
 #include "update/UpdateRun.h"
 
+#include "platform/ProgramFolder.h"
+
 #include "platform/SystemInfo.h"
 #include "update/InstallerHandOff.h"
 #include "update/UpdateCheck.h"
@@ -82,8 +84,7 @@ bool TUpdateRun::Execute(int mode) {
     TWorkingWindow working(workingText(), m_owner);
 
     const QString folder = sys::programFolder();
-    const TUpdateSettings settings =
-        TUpdateSettings::fromIni(QDir(folder).filePath(QStringLiteral("../Trivan05.ini")));
+    const TUpdateSettings settings = TUpdateSettings::fromIni(TProgramFolder(folder).updateSettingsFile());
     TUpdateCheckInput input;
     input.Ftp.Host = settings.Host;
     input.Ftp.Port = settings.Port;

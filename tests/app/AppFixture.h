@@ -6,13 +6,20 @@
 #include "app/zahla.h"
 #include "platform/Cp1250.h"
 #include "platform/SystemInfo.h"
+#include "support/WindowParts.h"
 #include "tablestore/DsDbfTable.h"
+#include "tablestore/DsMemTable.h"
+#include "widgets/DataSetTableModel.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/MessageBox.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -174,6 +181,11 @@ inline void savedTexts(TForm1& form, const char* field, const std::function<int(
     QCOMPARE(button->toolTip(), QStringLiteral("Otevře seznam, lze editovat"));
     button->click();
     seams.dialogAnswer = {}; // act is the caller's and ends with the call
+}
+
+// The request table of the main window.
+inline TDsDbfTable* requestTable(const QObject& form) {
+    return part<TDsDbfTable>(form, "Dbf5");
 }
 
 // The main window through window creation and its first showing.

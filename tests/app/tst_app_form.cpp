@@ -1,7 +1,9 @@
 // The main window and its dialogs on the offscreen platform, without a vendor database.
 #include "AppFixture.h"
 
+#include "app/RequestFields.h"
 #include "app/SavedTexts.h"
+#include "app/WindowSizes.h"
 #include "app/mozno.h"
 #include "app/porost2.h"
 #include "app/utexty.h"
@@ -16,10 +18,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSet>
 #include <QToolButton>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -53,19 +57,20 @@ void writeOfflineRequest(const AppFolder& folder, const QVariantMap& request = s
 }
 
 QString text(TForm1& form, const char* field) {
-    return form.Dbf5->FieldByName(QString::fromLatin1(field))->AsString();
+    return requestTable(form)->FieldByName(QString::fromLatin1(field))->AsString();
 }
 
 bool editing(TForm1& form) {
-    return form.Dbf5->State() == TDataSetState::dsEdit;
+    return requestTable(form)->State() == TDataSetState::dsEdit;
 }
 
 // The buttons as the user sees them: "Zapsat", then "Tisk" and "Štítek na vz.".
 QString buttons(TForm1& form) {
-    if (form.ButtonTisk->isEnabled() != form.ButtonStitek->isEnabled())
+    if (part<QPushButton>(form, "ButtonTisk")->isEnabled() !=
+        part<QPushButton>(form, "ButtonStitek")->isEnabled())
         return QStringLiteral("Tisk != Štítek");
-    return QStringLiteral("%1/%2").arg(form.ButtonZapsat->isEnabled() ? "Z" : "-",
-                                       form.ButtonTisk->isEnabled() ? "T" : "-");
+    return QStringLiteral("%1/%2").arg(part<QPushButton>(form, "ButtonZapsat")->isEnabled() ? "Z" : "-",
+                                       part<QPushButton>(form, "ButtonTisk")->isEnabled() ? "T" : "-");
 }
 
 // Types into a request field as the user would, then leaves it.
@@ -161,6 +166,7 @@ private slots:
     void missingCodeListsGiveEmptyLists();
     void menuRefreshOfflineDisablesHistorie();
     void focusOrderAndEnter();
+    void editorLayout();
     void konecDropsUnsavedEdit_data();
     void konecDropsUnsavedEdit();
     void damagedRequestTableStillStarts_data();
@@ -196,14 +202,14 @@ void TestAppForm::firstStartWithEmptyTable() {
     QVERIFY(!readyWhenAsked); // before the editor can be used
     QCOMPARE(buttons(*form), QStringLiteral("-/-"));
     QCOMPARE(seams.texts(), QStringList{kOfflineCodeLists});
-    QVERIFY(!form->MenuHistorie->isEnabled());
+    QVERIFY(!part<QMenu>(*form, "Historie1")->isEnabled());
     QVERIFY(seams.errors.isEmpty());
 
     // The missing tables were created with the request layout; the editor has one request to work on.
     for (const QString& name : requestTableNames())
         QVERIFY2(QFile::exists(folder.dataPath(name)), qPrintable(name));
-    QCOMPARE(form->Dbf5->RecordCount(), 1);
-    QCOMPARE(form->Dbf5->FieldCount(), 117);
+    QCOMPARE(requestTable(*form)->RecordCount(), 1);
+    QCOMPARE(requestTable(*form)->FieldCount(), 117);
     QVERIFY(text(*form, "id_trivan").isEmpty());
 
     // "OK" without typing stores the initial texts in kvor.ini, and the run takes them over.
@@ -219,12 +225,12 @@ void TestAppForm::firstStartWithEmptyTable() {
     }
     QCOMPARE(ini.ReadString(QStringLiteral("Server"), QStringLiteral("Port"), QString()),
              QString::number(kDeadPort));
-    QCOMPARE(form->companyIco, QStringLiteral("ICO"));
-    QCOMPARE(form->applicantNumber, QStringLiteral("zada"));
-    QCOMPARE(form->defaultApplicantNumber, QStringLiteral("zada"));
+    QCOMPARE(form->Identity().ico, QStringLiteral("ICO"));
+    QCOMPARE(form->Identity().applicantNumber, QStringLiteral("zada"));
     QCOMPARE(text(*form, "PODNIK"), QStringLiteral("zada"));
-    QCOMPARE(form->Dbf5->FieldByName(QStringLiteral("DATUM"))->AsDateTime().date(), QDate::currentDate());
-    QCOMPARE(form->Dbf5->State(), TDataSetState::dsBrowse);
+    QCOMPARE(requestTable(*form)->FieldByName(QStringLiteral("DATUM"))->AsDateTime().date(),
+             QDate::currentDate());
+    QCOMPARE(requestTable(*form)->State(), TDataSetState::dsBrowse);
 }
 
 void TestAppForm::startWithSavedRequest() {
@@ -243,14 +249,15 @@ void TestAppForm::startWithSavedRequest() {
     QCOMPARE(buttons(*form), QStringLiteral("-/T"));
     QCOMPARE(text(*form, "ROK"), QStringLiteral("2031"));
     QCOMPARE(text(*form, "PODNIK"), QStringLiteral("0815"));
-    QCOMPARE(form->Dbf5->FieldByName(QStringLiteral("DATUM"))->AsDateTime().date(), QDate(2031, 2, 3));
-    QCOMPARE(form->loadedRequestKey, QStringLiteral("11-0815-00007-01-U"));
-    QCOMPARE(form->Dbf5->State(), TDataSetState::dsBrowse);
+    QCOMPARE(requestTable(*form)->FieldByName(QStringLiteral("DATUM"))->AsDateTime().date(),
+             QDate(2031, 2, 3));
+    QCOMPARE(form->LoadedRequestKey(), QStringLiteral("11-0815-00007-01-U"));
+    QCOMPARE(requestTable(*form)->State(), TDataSetState::dsBrowse);
     // The start-up values are shown at once.
     QCOMPARE(qobject_cast<QLineEdit*>(form->FieldControl(QStringLiteral("ROK")))->text(),
              QStringLiteral("2031"));
-    QCOMPARE(form->companyIco, QStringLiteral("12345678"));
-    QCOMPARE(form->centreCode, QStringLiteral("101"));
+    QCOMPARE(form->Identity().ico, QStringLiteral("12345678"));
+    QCOMPARE(form->Identity().centre, QStringLiteral("101"));
     QCOMPARE(form->windowTitle(), QStringLiteral("Trivan05 - Žádost o uznání vzorku - Kvor Pro"));
     QCOMPARE(form->centralWidget()->size(), QSize(736, 644));
     // Closing drops the start-up values, which were never saved.
@@ -265,7 +272,7 @@ void TestAppForm::minimumStartupTime() {
     Seams seams;
     QElapsedTimer clock;
     clock.start();
-    auto form = startForm(TForm1::kMinimumStartupMs);
+    auto form = startForm(win::kMinimumStartupMs);
     QVERIFY(form);
     QVERIFY2(clock.elapsed() >= 3000, qPrintable(QString::number(clock.elapsed())));
 }
@@ -314,7 +321,7 @@ void TestAppForm::samplingDateOnLeaving() {
     QVERIFY(form);
     // Leaving the request date tests the sampling date too.
     emit qobject_cast<TDBDateEdit*>(form->FieldControl(QStringLiteral("DATUM")))->exited();
-    QCOMPARE(form->Dbf5->FieldByName(QStringLiteral("DATUMODBER"))->AsDateTime().date(), stored);
+    QCOMPARE(requestTable(*form)->FieldByName(QStringLiteral("DATUMODBER"))->AsDateTime().date(), stored);
     QCOMPARE(qobject_cast<TDBDateEdit*>(form->FieldControl(QStringLiteral("DATUMODBER")))->Date(), stored);
 }
 
@@ -336,8 +343,8 @@ void TestAppForm::remainingQuantity() {
     auto form = startForm();
     QVERIFY(form);
     type(*form, "MNOZSTVI", QStringLiteral("12,5"));
-    QCOMPARE(form->Dbf5->FieldByName(QStringLiteral("MNOZSTVI"))->AsFloat(), 12.5);
-    QTEST(form->Dbf5->FieldByName(QStringLiteral("ZBYVA"))->AsFloat(), "zbyva");
+    QCOMPARE(requestTable(*form)->FieldByName(QStringLiteral("MNOZSTVI"))->AsFloat(), 12.5);
+    QTEST(requestTable(*form)->FieldByName(QStringLiteral("ZBYVA"))->AsFloat(), "zbyva");
 }
 
 void TestAppForm::editedStateButtons() {
@@ -378,17 +385,19 @@ void TestAppForm::editedStateButtons() {
     form->ZpetClick();
     type(*form, "PRIHLASKA", QString()); // typing is a change of its own ...
     form->ZpetClick();
-    form->EditDILExit(); // ... a rule is not
+    emit qobject_cast<TDBEdit*>(form->FieldControl(QStringLiteral("DIL")))->exited(); // ... a rule is not
     QCOMPARE(buttons(*form), QStringLiteral("-/T"));
 
     // A save that the table refuses leaves the request in editing, and "Zapsat" usable again.
     type(*form, "CZP", QStringLiteral("CZ2"));
-    form->Dbf5->BeforePost = [](TDataSet&) { throw EDatabaseError(QStringLiteral("Cannot write file")); };
+    requestTable(*form)->BeforePost = [](TDataSet&) {
+        throw EDatabaseError(QStringLiteral("Cannot write file"));
+    };
     form->ZapsatClick();
     QCOMPARE(seams.errors, QStringList{QStringLiteral("Cannot write file")});
     QVERIFY(editing(*form));
     QCOMPARE(buttons(*form), QStringLiteral("Z/-"));
-    form->Dbf5->BeforePost = nullptr;
+    requestTable(*form)->BeforePost = nullptr;
     form->ZapsatClick();
     QCOMPARE(buttons(*form), QStringLiteral("-/T"));
     QCOMPARE(text(*form, "CZP"), QStringLiteral("CZ2"));
@@ -447,7 +456,7 @@ void TestAppForm::refusedSaveRaisesIdOnce() {
     QVERIFY(form);
     type(*form, "PRIHLASKA", prihlaska);
     int refusals = 2;
-    form->Dbf5->BeforePost = [&refusals](TDataSet&) {
+    requestTable(*form)->BeforePost = [&refusals](TDataSet&) {
         if (refusals-- > 0) throw EDatabaseError(QStringLiteral("Cannot write file"));
     };
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -457,7 +466,7 @@ void TestAppForm::refusedSaveRaisesIdOnce() {
     }
     QCOMPARE(seams.errors.size(), 2);
     form->ZapsatClick();
-    form->Dbf5->BeforePost = nullptr;
+    requestTable(*form)->BeforePost = nullptr;
     QCOMPARE(buttons(*form), QStringLiteral("-/T"));
     const int id = 500 + raise;
     form.reset();
@@ -513,16 +522,16 @@ void TestAppForm::idOnSaves() {
 
     type(*form, "CZP", QStringLiteral("A"));
     form->ZapsatClick();
-    QCOMPARE(form->Dbf5->FieldByName(QStringLiteral("id"))->AsFloat(), 500.0);
+    QCOMPARE(requestTable(*form)->FieldByName(QStringLiteral("id"))->AsFloat(), 500.0);
     type(*form, field.toLatin1().constData(), value);
     form->ZapsatClick();
     const int id = 500 + raise;
-    QCOMPARE(form->Dbf5->FieldByName(QStringLiteral("id"))->AsFloat(), double(id));
+    QCOMPARE(requestTable(*form)->FieldByName(QStringLiteral("id"))->AsFloat(), double(id));
     QCOMPARE(text(*form, "id_trivan"), QStringLiteral("123456783300000%1").arg(id));
     // A third save without a change of the lot number keeps it.
     type(*form, "CZP", QStringLiteral("B"));
     form->ZapsatClick();
-    QCOMPARE(form->Dbf5->FieldByName(QStringLiteral("id"))->AsFloat(), double(id));
+    QCOMPARE(requestTable(*form)->FieldByName(QStringLiteral("id"))->AsFloat(), double(id));
     QCOMPARE(seams.texts().count(kOfflineSubmission), 3);
 }
 
@@ -549,14 +558,14 @@ void TestAppForm::smazat() {
     QCOMPARE(seams.questions.first().Text, QStringLiteral("Opravdu vymazat vše na této žádosti?"));
     QCOMPARE(seams.questions.first().Buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Zpět")}));
     if (answer != 1) {
-        QCOMPARE(form->Dbf5->RecordCount(), 3);
+        QCOMPARE(requestTable(*form)->RecordCount(), 3);
         QCOMPARE(text(*form, "CZP"), QStringLiteral("X"));
         return;
     }
-    QCOMPARE(form->Dbf5->RecordCount(), 1);
+    QCOMPARE(requestTable(*form)->RecordCount(), 1);
     QVERIFY(editing(*form));
     QCOMPARE(buttons(*form), QStringLiteral("Z/-"));
-    QVERIFY(form->loadedRequestKey.isEmpty());
+    QVERIFY(form->LoadedRequestKey().isEmpty());
     QCOMPARE(text(*form, "ZADOST_O"), QStringLiteral("U"));
     QCOMPARE(text(*form, "PODNIK"), QStringLiteral("0815"));
     QCOMPARE(text(*form, "DPODNIK"), QStringLiteral("0815"));
@@ -565,12 +574,12 @@ void TestAppForm::smazat() {
     QCOMPARE(text(*form, "ROK"), QString::number(QDate::currentDate().year()));
     QCOMPARE(text(*form, "CZP"), QString());
     QVERIFY(text(*form, "id_trivan").isEmpty());
-    const double id = form->Dbf5->FieldByName(QStringLiteral("id"))->AsFloat();
+    const double id = requestTable(*form)->FieldByName(QStringLiteral("id"))->AsFloat();
     QVERIFY(id >= 0 && id < 100000000 && id == std::floor(id));
 
     // The first save of a new request always counts as a new request number.
     form->ZapsatClick();
-    QCOMPARE(form->Dbf5->FieldByName(QStringLiteral("id"))->AsFloat(), id + 1);
+    QCOMPARE(requestTable(*form)->FieldByName(QStringLiteral("id"))->AsFloat(), id + 1);
     form.reset();
     int records = 0;
     const QVariantMap stored = folder.readFirst(QStringLiteral("zadost.dbf"), &records);
@@ -593,7 +602,7 @@ void TestAppForm::offlineZapsatKeepsProvisionalNumber() {
     QTest::keyClick(datum, Qt::Key_Backspace);
     QVERIFY(datum->UpdateRecord()); // as on leaving it
     emit datum->exited();
-    QVERIFY(form->Dbf5->FieldByName(QStringLiteral("DATUM"))->IsNull());
+    QVERIFY(requestTable(*form)->FieldByName(QStringLiteral("DATUM"))->IsNull());
     form->ZapsatClick();
     QCOMPARE(seams.questions.size(), 1);
     QCOMPARE(seams.questions.first().Text, kOfflineSubmission);
@@ -629,7 +638,7 @@ void TestAppForm::cropCertificationDialog() {
         dialog->ButtonOK->click();
         return d.result();
     };
-    form->ButtonPorost->click();
+    part<QToolButton>(*form, "ButtonPorost")->click();
     QCOMPARE(seams.dialogs, QStringList{QStringLiteral("kvor::TFporost2")});
     QCOMPARE(text(*form, "ROZ_P10"), QStringLiteral("P10"));
     QCOMPARE(buttons(*form), QStringLiteral("Z/-"));
@@ -647,25 +656,33 @@ void TestAppForm::varietyPanel() {
     auto form = startForm();
     QVERIFY(form);
     QVERIFY(!form->VarietyPanelOpen());
-    QCOMPARE(form->DsMemTable33->RecordCount(), 3);
+    QCOMPARE(part<TDsMemTable>(*form, "DsMemTable33")->RecordCount(), 3);
 
-    form->ButtonOdrudy->click();
+    part<QToolButton>(*form, "ButtonOdrudy")->click();
     QVERIFY(form->VarietyPanelOpen());
-    QCOMPARE(form->VarietyPanel->width(), 385);
-    QCOMPARE(form->VarietyModel->columnCount(), 1);
-    QCOMPARE(form->VarietyModel->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Název osiva"));
-    QCOMPARE(form->VarietyGrid->columnWidth(0), 330);
-    QCOMPARE(form->VarietyGrid->toolTip(), QStringLiteral("Vyhledávání spustíte klikem na nadpis"));
+    QCOMPARE(part<QFrame>(*form, "VarietyPanel")->width(), 385);
+    QCOMPARE(part<TDBGrid>(*form, "VarietyGrid")->GridModel()->columnCount(), 1);
+    QCOMPARE(part<TDBGrid>(*form, "VarietyGrid")->GridModel()->headerData(0, Qt::Horizontal).toString(),
+             QStringLiteral("Název osiva"));
+    QCOMPARE(part<TDBGrid>(*form, "VarietyGrid")->columnWidth(0), 330);
+    QCOMPARE(part<TDBGrid>(*form, "VarietyGrid")->toolTip(),
+             QStringLiteral("Vyhledávání spustíte klikem na nadpis"));
 
     // A click on the title sorts the list by it.
-    form->VarietyModel->TitleClick(0);
-    QTRY_COMPARE(form->VarietyModel->data(form->VarietyModel->index(0, 0)).toString(),
+    part<TDBGrid>(*form, "VarietyGrid")->GridModel()->TitleClick(0);
+    QTRY_COMPARE(part<TDBGrid>(*form, "VarietyGrid")
+                     ->GridModel()
+                     ->data(part<TDBGrid>(*form, "VarietyGrid")->GridModel()->index(0, 0))
+                     .toString(),
                  QStringLiteral("brambory Adéla"));
-    QCOMPARE(form->VarietyModel->data(form->VarietyModel->index(1, 0)).toString(),
+    QCOMPARE(part<TDBGrid>(*form, "VarietyGrid")
+                 ->GridModel()
+                 ->data(part<TDBGrid>(*form, "VarietyGrid")->GridModel()->index(1, 0))
+                 .toString(),
              QStringLiteral("chmel Chmelová"));
 
-    form->VarietyModel->SetCurrentRow(1);
-    form->ButtonPrevzit->click();
+    part<TDBGrid>(*form, "VarietyGrid")->GridModel()->SetCurrentRow(1);
+    part<QPushButton>(*form, "ButtonPrevzit")->click();
     QVERIFY(!form->VarietyPanelOpen());
     QVERIFY(editing(*form));
     QCOMPARE(buttons(*form), QStringLiteral("Z/-"));
@@ -682,10 +699,10 @@ void TestAppForm::varietyPanel() {
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(form->findChild<QWidget*>(QStringLiteral("VarietyBar")), &press);
     QVERIFY(form->VarietyPanelOpen());
-    QApplication::sendEvent(form->VarietyPanel, &leave);
+    QApplication::sendEvent(part<QFrame>(*form, "VarietyPanel"), &leave);
     QVERIFY(!form->VarietyPanelOpen());
     form->OdrudyClick();
-    QApplication::sendEvent(form->VarietyPanel, &leave);
+    QApplication::sendEvent(part<QFrame>(*form, "VarietyPanel"), &leave);
     QVERIFY(form->VarietyPanelOpen());
     form->PanelZpetClick();
 
@@ -693,7 +710,7 @@ void TestAppForm::varietyPanel() {
     form->ZpetClick();
     form->OdrudyClick();
     QVERIFY(form->VarietyPanelOpen());
-    form->ButtonPanelZpet->click();
+    part<QPushButton>(*form, "ButtonPanelZpet")->click();
     QVERIFY(!form->VarietyPanelOpen());
     QCOMPARE(buttons(*form), QStringLiteral("-/T"));
     QVERIFY(seams.errors.isEmpty());
@@ -882,23 +899,26 @@ void TestAppForm::unsentRequestIsShownAndWarned() {
     {
         auto form = startForm();
         QVERIFY(form);
-        QVERIFY(!form->LabelNeodeslano->isVisible());
+        QVERIFY(!part<QLabel>(*form, "LabelNeodeslano")->isVisible());
         if (savedOffline) {
             type(*form, "CZP", QStringLiteral("CZ1"));
             seams.questions.clear();
             form->ZapsatClick();
             QCOMPARE(seams.texts(), QStringList{kOfflineSubmission}); // the text stays as it was
-            QVERIFY(form->LabelNeodeslano->isVisible());
+            QVERIFY(part<QLabel>(*form, "LabelNeodeslano")->isVisible());
         }
     }
     QCOMPARE(QFile::exists(stateFile), savedOffline);
     // The next start knows it from beside the table.
     auto form = startForm();
     QVERIFY(form);
-    QCOMPARE(form->LabelNeodeslano->isVisible(), savedOffline);
-    QCOMPARE(form->LabelNeodeslano->text(), QStringLiteral("Žádost není odeslána na server."));
-    QVERIFY(form->centralWidget()->rect().contains(form->LabelNeodeslano->geometry()));
-    QVERIFY(!form->LabelNeodeslano->geometry().intersects(form->ButtonSmazat->geometry()));
+    QCOMPARE(part<QLabel>(*form, "LabelNeodeslano")->isVisible(), savedOffline);
+    QCOMPARE(part<QLabel>(*form, "LabelNeodeslano")->text(),
+             QStringLiteral("Žádost není odeslána na server."));
+    QVERIFY(form->centralWidget()->rect().contains(part<QLabel>(*form, "LabelNeodeslano")->geometry()));
+    QVERIFY(!part<QLabel>(*form, "LabelNeodeslano")
+                 ->geometry()
+                 .intersects(part<QPushButton>(*form, "ButtonSmazat")->geometry()));
     // "Zpět" in the question keeps the request and the notice; "OK" drops both.
     for (int answer : {2, 1}) {
         seams.questions.clear();
@@ -907,7 +927,7 @@ void TestAppForm::unsentRequestIsShownAndWarned() {
         QCOMPARE(seams.texts(), QStringList{savedOffline ? askClearUnsent : askClear});
         QCOMPARE(seams.questions.first().Buttons,
                  (QStringList{QStringLiteral("OK"), QStringLiteral("Zpět")}));
-        QCOMPARE(form->LabelNeodeslano->isVisible(), savedOffline && answer == 2);
+        QCOMPARE(part<QLabel>(*form, "LabelNeodeslano")->isVisible(), savedOffline && answer == 2);
     }
     QVERIFY(!QFile::exists(stateFile));
     QVERIFY(seams.errors.isEmpty());
@@ -937,15 +957,15 @@ void TestAppForm::missingListsAreExplained() {
     auto form = startForm();
     QVERIFY(form);
     QCOMPARE(seams.texts(), QStringList{kOfflineCodeLists});
-    QCOMPARE(form->LabelCiselniky->isVisible(), !(varieties && offices));
+    QCOMPARE(part<QLabel>(*form, "LabelCiselniky")->isVisible(), !(varieties && offices));
     QCOMPARE(
-        form->LabelCiselniky->text(),
+        part<QLabel>(*form, "LabelCiselniky")->text(),
         QStringLiteral("Seznamy odrůd a pracovišť zatím chybí. Doplní se při prvním připojení k serveru."));
     // Every word of it in sight, below the buttons and the other notice.
-    const QRect notice = form->LabelCiselniky->geometry();
+    const QRect notice = part<QLabel>(*form, "LabelCiselniky")->geometry();
     QVERIFY(form->centralWidget()->rect().contains(notice));
-    QVERIFY(form->LabelCiselniky->heightForWidth(notice.width()) <= notice.height());
-    QVERIFY(!notice.intersects(form->LabelNeodeslano->geometry()));
+    QVERIFY(part<QLabel>(*form, "LabelCiselniky")->heightForWidth(notice.width()) <= notice.height());
+    QVERIFY(!notice.intersects(part<QLabel>(*form, "LabelNeodeslano")->geometry()));
 }
 
 void TestAppForm::settingsStoredOnClose_data() {
@@ -993,16 +1013,15 @@ void TestAppForm::settingsStoredOnClose() {
         return d.result();
     };
     FileWrites writes(folder.path());
-    form->Nastavenprogramu1->trigger();
+    part<QAction>(*form, "Nastavenprogramu1")->trigger();
     // The identity is stored in one write of the file: no moment leaves a part of it stored.
     QCOMPARE(writes.count(QStringLiteral("kvor.ini")), 1);
     // The fields show the file, and the initial texts where a key is missing.
     QCOMPARE(shown, (QStringList{"0815", "101", "12345678", "DIC", "Osiva Haná", "sidlo", "ulice", "PSC",
                                  "posta", "Telefon", "Fax", "Email"}));
-    QCOMPARE(form->companyIco, QStringLiteral("87654321"));
-    QCOMPARE(form->applicantNumber, QStringLiteral("4711"));
-    QCOMPARE(form->defaultApplicantNumber, QStringLiteral("4711"));
-    QCOMPARE(form->centreCode, QString());
+    QCOMPARE(form->Identity().ico, QStringLiteral("87654321"));
+    QCOMPARE(form->Identity().applicantNumber, QStringLiteral("4711"));
+    QCOMPARE(form->Identity().centre, QString());
     const TIniFile ini(folder.path(QStringLiteral("kvor.ini")));
     QCOMPARE(ini.ReadString(QStringLiteral("TFmozno"), QStringLiteral("EditICO_Text"), QString()),
              QStringLiteral("87654321"));
@@ -1101,12 +1120,12 @@ void TestAppForm::missingCodeListsGiveEmptyLists() {
     QVERIFY(form);
     QCOMPARE(seams.texts(), QStringList{kOfflineCodeLists});
     QCOMPARE(errorsBeforeOffline, 0);
-    QVERIFY(!form->MenuHistorie->isEnabled());
+    QVERIFY(!part<QMenu>(*form, "Historie1")->isEnabled());
     QCOMPARE(seams.errors.isEmpty(), !unreadableAddresses && !unreadableVarieties);
     // A list that could not be read is not kept open: the table is held exclusively.
-    QVERIFY(!form->DbfAd->Active());
+    QVERIFY(!part<TDsDbfTable>(*form, "DbfAd")->Active());
     QCOMPARE(qobject_cast<TDBComboBox*>(form->FieldControl(QStringLiteral("POOT")))->count(), 0);
-    QCOMPARE(form->VarietyModel->rowCount(), 0);
+    QCOMPARE(part<TDBGrid>(*form, "VarietyGrid")->GridModel()->rowCount(), 0);
     // "Převzít" on an empty list takes empty values.
     seams.errors.clear();
     form->OdrudyClick();
@@ -1123,12 +1142,12 @@ void TestAppForm::menuRefreshOfflineDisablesHistorie() {
     Seams seams;
     auto form = startForm();
     QVERIFY(form);
-    form->MenuHistorie->setEnabled(true);
+    part<QMenu>(*form, "Historie1")->setEnabled(true);
     seams.questions.clear();
-    form->Aktualizace1->trigger();
+    part<QAction>(*form, "Aktualizace1")->trigger();
     QCOMPARE(seams.texts(), QStringList{kOfflineCodeLists});
     QCOMPARE(seams.questions.first().Icon, TMsgIcon::Warning);
-    QVERIFY(!form->MenuHistorie->isEnabled());
+    QVERIFY(!part<QMenu>(*form, "Historie1")->isEnabled());
     // The local lists are loaded all the same.
     QCOMPARE(qobject_cast<TDBComboBox*>(form->FieldControl(QStringLiteral("POOT")))->count(), 1);
     // Both "Konec" items and the refresh are there; what arrives later is present but disabled, and
@@ -1167,19 +1186,72 @@ void TestAppForm::focusOrderAndEnter() {
     }
     // After the last field: the buttons, "Zapsat" being disabled.
     QTest::keyClick(order[30], Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), form->ButtonZpet);
-    QTest::keyClick(form->ButtonZpet, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), form->ButtonStitek);
+    QCOMPARE(QApplication::focusWidget(), part<QPushButton>(*form, "ButtonZpet"));
+    QTest::keyClick(part<QPushButton>(*form, "ButtonZpet"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), part<QPushButton>(*form, "ButtonStitek"));
     // Read-only fields and "4. - 10." are skipped.
     for (const char* f : {"DRUH", "NAZ_DRU", "ODRUDA", "NAZ_ODRU"})
         QCOMPARE(form->FieldControl(QString::fromLatin1(f))->focusPolicy(), Qt::NoFocus);
-    QCOMPARE(form->ButtonPorost->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(part<QToolButton>(*form, "ButtonPorost")->focusPolicy(), Qt::NoFocus);
     // The check boxes are request fields too.
     QWidget* opakhh = form->FieldControl(QStringLiteral("OPAKHH"));
     opakhh->setFocus();
     QTest::keyClick(opakhh, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), form->FieldControl(QStringLiteral("UZNA_NIZSI")));
     QCOMPARE(text(*form, "OPAKHH"), QString()); // moved on, not ticked
+}
+
+void TestAppForm::editorLayout() {
+    AppFolder folder;
+    writeOfflineRequest(folder);
+    Seams seams;
+    auto form = startForm();
+    QVERIFY(form);
+    QWidget* area = form->centralWidget();
+    auto placed = [area](const QWidget* w) { return QRect(w->mapTo(area, QPoint(0, 0)), w->size()); };
+    // Every control and button of the editor, and the command buttons beside it.
+    QList<const QWidget*> shown;
+    QMap<int, QList<int>> lineStarts; // group -> left edges of the first field of each line
+    QSet<std::pair<int, int>> cells;
+    for (const TRequestField& row : requestFields()) {
+        const QWidget* control = form->FieldControl(QString::fromLatin1(row.field));
+        QVERIFY2(control && control->isVisible(), row.field);
+        shown << control;
+        const auto* group = part<QWidget>(*form, qPrintable(QStringLiteral("GroupBox%1").arg(row.group)));
+        QVERIFY2(placed(group).contains(placed(control)), row.field);
+        // A field that takes the free width gets at least what it needs.
+        if (row.width == 0) QVERIFY2(control->width() >= control->minimumSizeHint().width(), row.field);
+        // The first field of each line of the first column (not one set under another field).
+        if (row.column == 1 && !row.alignUnder && !cells.contains({row.group, row.row}))
+            lineStarts[row.group] << placed(control).left();
+        cells.insert({row.group, row.row});
+    }
+    // (The drop-down buttons inside the date edits are theirs: only the named buttons.)
+    for (QAbstractButton* b : area->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->objectName().startsWith(QStringLiteral("Button"))) shown << b;
+    // Nothing lies over anything else. A font wider than the one the window was drawn for (the
+    // test machine's stand-in for Tahoma) squeezes the widest line by a pixel, and no more.
+    for (int i = 0; i < shown.size(); ++i) {
+        QVERIFY2(area->rect().contains(placed(shown[i])), qPrintable(shown[i]->objectName()));
+        for (int j = i + 1; j < shown.size(); ++j) {
+            const QRect both = placed(shown[i]).intersected(placed(shown[j]));
+            QVERIFY2(both.width() <= 1 || both.height() <= 1,
+                     qPrintable(shown[i]->objectName() + QStringLiteral(" / ") + shown[j]->objectName()));
+        }
+    }
+    // The fields of all six groups start on one line, right of their captions.
+    QSet<int> starts;
+    for (const QList<int>& group : lineStarts)
+        for (int left : group)
+            starts << left;
+    QCOMPARE(starts.size(), 1);
+    // A line's fields keep their order from left to right.
+    const QWidget* druh = form->FieldControl(QStringLiteral("DRUH"));
+    QVERIFY(placed(part<QToolButton>(*form, "ButtonOdrudy")).left() > placed(druh).right());
+    QCOMPARE(placed(form->FieldControl(QStringLiteral("NAZ_ODRU"))).left(),
+             placed(form->FieldControl(QStringLiteral("NAZ_DRU"))).left());
+    QCOMPARE(placed(form->FieldControl(QStringLiteral("NAV2"))).left(),
+             placed(form->FieldControl(QStringLiteral("NAV1"))).left());
 }
 
 void TestAppForm::konecDropsUnsavedEdit_data() {
@@ -1232,7 +1304,7 @@ void TestAppForm::damagedRequestTableStillStarts() {
     // The errors are shown, and the start-up still ends with the editor and its menu usable.
     QVERIFY(!seams.errors.isEmpty());
     QVERIFY(form->centralWidget()->isEnabled());
-    QVERIFY(form->Nastavenprogramu1->isEnabled());
+    QVERIFY(part<QAction>(*form, "Nastavenprogramu1")->isEnabled());
     // There is no request to print.
     QCOMPARE(buttons(*form), QStringLiteral("-/-"));
     form.reset();

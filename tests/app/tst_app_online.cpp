@@ -33,7 +33,7 @@ protected:
 };
 
 QString text(TForm1& form, const char* field) {
-    return form.Dbf5->FieldByName(QString::fromLatin1(field))->AsString();
+    return requestTable(form)->FieldByName(QString::fromLatin1(field))->AsString();
 }
 } // namespace
 
@@ -72,10 +72,10 @@ void TestAppOnline::zapsatSendsAndTakesBackNumbers() {
     QCOMPARE(working.texts, (QStringList{QStringLiteral("Trivan05 - kontrola nové verze"),
                                          QStringLiteral("Aktualizuji číselníky")}));
     QVERIFY(seams.questions.isEmpty()); // no offline message
-    QVERIFY(form->MenuHistorie->isEnabled());
+    QVERIFY(part<QMenu>(*form, "Historie1")->isEnabled());
     // The start-up rebuilt the code lists from the server and loaded them.
     QVERIFY(QFile::exists(folder.dataPath(QStringLiteral("cenik.dbf"))));
-    QVERIFY(form->DsMemTable33->RecordCount() > 100);
+    QVERIFY(part<TDsMemTable>(*form, "DsMemTable33")->RecordCount() > 100);
     QVERIFY(qobject_cast<TDBComboBox*>(form->FieldControl(QStringLiteral("POOT")))->count() >= 10);
 
     auto type = [&](const char* field, const QString& value) {
@@ -92,9 +92,9 @@ void TestAppOnline::zapsatSendsAndTakesBackNumbers() {
     QVERIFY2(seams.errors.isEmpty(), qPrintable(seams.errors.join(u'\n')));
     QVERIFY(seams.questions.isEmpty());
     QVERIFY(!QFile::exists(folder.path(QStringLiteral("a1.txt"))));
-    QCOMPARE(form->ButtonZapsat->isEnabled(), false);
-    QCOMPARE(form->ButtonTisk->isEnabled(), true);
-    QVERIFY(!form->LabelNeodeslano->isVisible()); // the server has it
+    QCOMPARE(part<QPushButton>(*form, "ButtonZapsat")->isEnabled(), false);
+    QCOMPARE(part<QPushButton>(*form, "ButtonTisk")->isEnabled(), true);
+    QVERIFY(!part<QLabel>(*form, "LabelNeodeslano")->isVisible()); // the server has it
     QVERIFY(!QFile::exists(folder.dataPath(QStringLiteral("zadost.stav"))));
 
     const QList<QVariantList> rows =
@@ -109,7 +109,7 @@ void TestAppOnline::zapsatSendsAndTakesBackNumbers() {
     QCOMPARE(rows[0][4].toString(), QStringLiteral("Mořidlo 'Celest' \\"));
     QCOMPARE(rows[0][5].toString(), QStringLiteral("101"));
     // The local record carries the server's numbers, and keeps them in the file.
-    QCOMPARE(qint64(form->Dbf5->FieldByName(QStringLiteral("id"))->AsFloat()), serverId);
+    QCOMPARE(qint64(requestTable(*form)->FieldByName(QStringLiteral("id"))->AsFloat()), serverId);
     QCOMPARE(text(*form, "id_trivan"), rows[0][1].toString());
 
     // A second save of the same request replaces the server row with a new one.
@@ -141,7 +141,7 @@ void TestAppOnline::failedSendingStillPrints() {
     Seams seams;
     auto form = startForm();
     QVERIFY(form);
-    QCOMPARE(form->ButtonTisk->isEnabled(), false); // never saved
+    QCOMPARE(part<QPushButton>(*form, "ButtonTisk")->isEnabled(), false); // never saved
     seams.errors.clear();
     auto* czp = qobject_cast<TDBEdit*>(form->FieldControl(QStringLiteral("CZP")));
     QTest::keyClicks(czp, QStringLiteral("CZ9"));
@@ -149,12 +149,12 @@ void TestAppOnline::failedSendingStillPrints() {
     QCOMPARE(seams.errors.size(), 1);
     QVERIFY(seams.errors.first().contains(QStringLiteral("a1.txt")));
     QVERIFY(form->Online());
-    QCOMPARE(form->ButtonZapsat->isEnabled(), false);
-    QCOMPARE(form->ButtonTisk->isEnabled(), true);
-    QCOMPARE(form->ButtonStitek->isEnabled(), true);
+    QCOMPARE(part<QPushButton>(*form, "ButtonZapsat")->isEnabled(), false);
+    QCOMPARE(part<QPushButton>(*form, "ButtonTisk")->isEnabled(), true);
+    QCOMPARE(part<QPushButton>(*form, "ButtonStitek")->isEnabled(), true);
     QCOMPARE(text(*form, "id_trivan"), QStringLiteral("998877553300000041"));
     // Saved, and not on the server: shown, and said before "Smazat" drops it.
-    QVERIFY(form->LabelNeodeslano->isVisible());
+    QVERIFY(part<QLabel>(*form, "LabelNeodeslano")->isVisible());
     seams.questions.clear();
     seams.boxAnswer = [](const TMsgBoxQuestion&) { return 2; };
     form->SmazatClick();
@@ -182,7 +182,7 @@ void TestAppOnline::unreadableRequestTableStillLogsTheWorkstation() {
     QVERIFY(form);
     QVERIFY(!seams.errors.isEmpty()); // the table is reported ...
     QCOMPARE(db.count(log), 1);       // ... and the start still looks the workstation up and logs it
-    QCOMPARE(form->ButtonTisk->isEnabled(), false);
+    QCOMPARE(part<QPushButton>(*form, "ButtonTisk")->isEnabled(), false);
     db.exec(QStringLiteral("DELETE ") + log);
 }
 

@@ -103,7 +103,7 @@ void TestAppShell::splashDuringStartup() {
     Seams seams;
     auto form = std::make_unique<TForm1>();
     // Shown during window creation, as the program configures it.
-    QPointer<TStartDialogSem> splash = form->StartDialogSem1;
+    QPointer<TStartDialogSem> splash = form->findChild<TStartDialogSem*>();
     QVERIFY(splash);
     QWidget* window = splash->Window();
     QVERIFY(window && window->isVisible());
@@ -120,7 +120,7 @@ void TestAppShell::splashDuringStartup() {
     form->SetMinimumStartupTime(0);
     form->show();
     QVERIFY(QTest::qWaitFor([&] { return form->Ready(); }, 30000));
-    QVERIFY(!form->StartDialogSem1);
+    QVERIFY(!form->findChild<TStartDialogSem*>());
     QVERIFY(!splash);
     for (QWidget* w : QApplication::topLevelWidgets())
         QVERIFY(w->objectName() != u"StartDialogSemWindow" || !w->isVisible());
@@ -224,9 +224,13 @@ void TestAppShell::titleClickSearches() {
     auto form = startForm();
     QVERIFY(form);
     form->OdrudyClick();
-    QVERIFY(form->DsMemTable33->Locate(u"NAZEVOSIVA"_s, u"Oves setý Valach"_s, 0));
+    QVERIFY(part<TDsMemTable>(*form, "DsMemTable33")->Locate(u"NAZEVOSIVA"_s, u"Oves setý Valach"_s, 0));
     auto gridText = [&] {
-        return form->VarietyModel->data(form->VarietyModel->index(form->VarietyModel->CurrentRow(), 0))
+        return part<TDBGrid>(*form, "VarietyGrid")
+            ->GridModel()
+            ->data(part<TDBGrid>(*form, "VarietyGrid")
+                       ->GridModel()
+                       ->index(part<TDBGrid>(*form, "VarietyGrid")->GridModel()->CurrentRow(), 0))
             .toString();
     };
     QStringList opened, shownAfterTyping, gridWhileOpen, fieldsOffered;
@@ -248,18 +252,19 @@ void TestAppShell::titleClickSearches() {
         return search->result();
     };
     // A click on the title of the grid's column, as the window system delivers it.
-    QHeaderView* header = form->VarietyGrid->horizontalHeader();
+    QHeaderView* header = part<TDBGrid>(*form, "VarietyGrid")->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionPosition(0) + 20, 5));
     QCOMPARE(seams.dialogs, QStringList{u"kvor::TSearchForm2"_s});
     // The fields on offer by their captions, the clicked column's chosen.
     QCOMPARE(fieldsOffered, (QStringList{u"Název odrůdy"_s, u"Název druhu"_s, u"Kód odrůdy"_s, u"Kód druhu"_s,
                                          u"Název osiva"_s}));
-    QCOMPARE(fieldChosen, form->VarietyModel->headerData(0, Qt::Horizontal).toString());
+    QCOMPARE(fieldChosen,
+             part<TDBGrid>(*form, "VarietyGrid")->GridModel()->headerData(0, Qt::Horizontal).toString());
     QCOMPARE(opened,
              (QStringList{u"Ječmen jarní Hrabě"_s, u"Oves setý Valach"_s, u"Pšenice ozimá Bakara"_s}));
     QCOMPARE(shownAfterTyping, QStringList{u"Pšenice ozimá Bakara"_s});
     QCOMPARE(gridWhileOpen, QStringList{u"Pšenice ozimá Bakara"_s});
-    QCOMPARE(form->DsMemTable33->FieldByName(u"NAZEVOSIVA"_s)->AsString(), current);
+    QCOMPARE(part<TDsMemTable>(*form, "DsMemTable33")->FieldByName(u"NAZEVOSIVA"_s)->AsString(), current);
     QTRY_COMPARE(gridText(), current);
     QVERIFY(seams.errors.isEmpty());
 }

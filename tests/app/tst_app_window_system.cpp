@@ -82,7 +82,7 @@ void TestAppWindowSystem::titlesAsGiven() {
     auto form = startForm();
     QVERIFY(form);
     shown << qMakePair(QStringLiteral("kvor::TForm1"), shownTitle(form.get()));
-    form->Nastavenprogramu1->trigger();
+    part<QAction>(*form, "Nastavenprogramu1")->trigger();
     form->UlozTexty(QStringLiteral("UZ1"));
     form->Porost2Click();
     {

@@ -52,9 +52,9 @@ void TestHistoryMenu::eachItemOpensItsWindow() {
     };
     auto form = startForm();
     QVERIFY(form);
-    QCOMPARE(form->idFirma, company.FirstWorkstation);
-    QVERIFY(form->MenuHistorie->isEnabled());
-    const QList<QAction*> items = form->MenuHistorie->actions();
+    QCOMPARE(form->IdFirma(), company.FirstWorkstation);
+    QVERIFY(part<QMenu>(*form, "Historie1")->isEnabled());
+    const QList<QAction*> items = part<QMenu>(*form, "Historie1")->actions();
     QCOMPARE(items.size(), 5);
     for (QAction* item : items) {
         QVERIFY(item->isEnabled());

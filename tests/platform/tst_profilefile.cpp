@@ -1,5 +1,6 @@
 // Settings files must read like the profile files of an existing installation and must never
 // lose or reorder what they do not change.
+#include "platform/CompanyIdentity.h"
 #include "platform/ProfileFile.h"
 #include "support/Unprivileged.h"
 
@@ -68,6 +69,8 @@ private slots:
     void noTemporaryFilesLeft();
     void readOnlyFolder_data();
     void readOnlyFolder();
+    void companyIdentity_data();
+    void companyIdentity();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("kvor.ini")); }
@@ -487,6 +490,36 @@ void TestProfileFile::readOnlyFolder() {
     if (written) QCOMPARE(ini.ReadString("TFstit", "suiSpinEdit1_Value", ""), QStringLiteral("3"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
              fileThere ? QStringList{"kvor.ini"} : QStringList{});
+}
+
+void TestProfileFile::companyIdentity_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("values"); // applicant, centre, ICO, name
+    // A key that is there wins even when empty; only a missing key takes the value given for it.
+    QTest::newRow("all there") << QByteArray("[TFmozno]\r\nEditpodnik_Text=0815\r\nEditCSO_Text=101\r\n"
+                                             "EditICO_Text=12345678\r\nEditnazev_Text=Osiva Han\xe1\r\n")
+                               << QStringList{"0815", "101", "12345678", QString::fromUtf8("Osiva Haná")};
+    QTest::newRow("empty values") << QByteArray("[TFmozno]\r\nEditpodnik_Text=\r\nEditICO_Text=\r\n")
+                                  << QStringList{"", "", "", "nazev"};
+    QTest::newRow("other section") << QByteArray("[Server]\r\nEditICO_Text=1\r\n")
+                                   << QStringList{"zada", "", "ICO", "nazev"};
+    QTest::newRow("no file") << QByteArray() << QStringList{"zada", "", "ICO", "nazev"};
+}
+
+void TestProfileFile::companyIdentity() {
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, values);
+    if (!file.isEmpty()) writeBytes(path(), file);
+    TIniFile ini(path());
+    const TCompanyIdentity identity = TCompanyIdentity::read(ini, TCompanyIdentity::initial());
+    QCOMPARE((QStringList{identity.applicantNumber, identity.centre, identity.ico, identity.name}), values);
+    // Stored, the whole section reads back the same, in the order of the settings window's fields.
+    identity.store(ini);
+    QVERIFY(TCompanyIdentity::read(TIniFile(path())) == identity);
+    const QStringList keys = ini.ReadSection(TCompanyIdentity::Section);
+    QCOMPARE(keys.size(), 12);
+    QCOMPARE(keys.first(), QStringLiteral("Editpodnik_Text"));
+    QCOMPARE(keys.last(), QStringLiteral("EditEmail_Text"));
 }
 
 QTEST_GUILESS_MAIN(TestProfileFile)

@@ -87,7 +87,7 @@ void TestPrintJob::tiskExportsToPartnersAndPrints() {
     QCOMPARE(seams.errors, error.isEmpty() ? QStringList() : QStringList{error});
     QCOMPARE(preview.pages, pages ? QList<int>{pages} : QList<int>());
     const bool toPartner = office == partner;
-    QCOMPARE(form->partnerIco, toPartner ? u"46347801"_s : QString());
+    QCOMPARE(form->PartnerIco(), toPartner ? u"46347801"_s : QString());
     QCOMPARE(seams.texts(), toPartner && !online ? QStringList{offlineMessage} : QStringList());
     QCOMPARE(
         db.value(u"SELECT COUNT(*) FROM ex_zadost WHERE EX_ICO = '%1' AND PRI_ICO = '46347801' AND "

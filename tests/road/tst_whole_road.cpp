@@ -316,19 +316,19 @@ void TestWholeRoad::road() {
     // look, which on an empty folder is always.
     QCOMPARE(QFileInfo(codeList.filePath()).lastModified() != codeListBefore, firstStart);
     QCOMPARE(seams.dialogs, QStringList{u"kvor::TFmozno"_s});
-    QCOMPARE(form->companyIco, kIco);
+    QCOMPARE(form->Identity().ico, kIco);
     QCOMPARE(form->Online(), reachable);
-    QCOMPARE(form->MenuHistorie->isEnabled(), reachable);
+    QCOMPARE(part<QMenu>(*form, "Historie1")->isEnabled(), reachable);
     // The workstation the vendor registered, found by the lookup (0 until it reaches the server).
-    QCOMPARE(form->idFirma, reachable ? m_workstation : 0);
+    QCOMPARE(form->IdFirma(), reachable ? m_workstation : 0);
     // The variety panel holds the server's list: copied at the first start, kept while offline.
     const qint64 varieties = m_db->count(u"from odruda o, druh d where o.DRUH = d.KOD"_s);
-    QCOMPARE(qint64(form->DsMemTable33->RecordCount()), varieties);
+    QCOMPARE(qint64(part<TDsMemTable>(*form, "DsMemTable33")->RecordCount()), varieties);
 
     // "Servis" → "Aktualizace číselníků": the lists come anew from the server, or stay as they are.
-    form->Aktualizace1->trigger();
-    QCOMPARE(form->MenuHistorie->isEnabled(), reachable);
-    QCOMPARE(qint64(form->DsMemTable33->RecordCount()), varieties);
+    part<QAction>(*form, "Aktualizace1")->trigger();
+    QCOMPARE(part<QMenu>(*form, "Historie1")->isEnabled(), reachable);
+    QCOMPARE(qint64(part<TDsMemTable>(*form, "DsMemTable33")->RecordCount()), varieties);
 
     // The request: the variety, every field by the keyboard, crop certifications 4 to 10, and the
     // dressing agent from the saved texts.
@@ -372,13 +372,13 @@ void TestWholeRoad::road() {
         expected.insert(QString::fromLatin1(keyed.field), keyed.stored);
 
     // "Zapsat": saved locally, and sent when the server is there; its numbers come back.
-    QVERIFY(form->ButtonZapsat->isEnabled());
-    QTest::mouseClick(form->ButtonZapsat, Qt::LeftButton);
+    QVERIFY(part<QPushButton>(*form, "ButtonZapsat")->isEnabled());
+    QTest::mouseClick(part<QPushButton>(*form, "ButtonZapsat"), Qt::LeftButton);
     QVERIFY2(seams.errors.isEmpty(), qPrintable(seams.errors.join(u'\n')));
-    QVERIFY(form->ButtonTisk->isEnabled());
-    QStringList wrong = differences(currentRecord(*form->Dbf5), expected);
+    QVERIFY(part<QPushButton>(*form, "ButtonTisk")->isEnabled());
+    QStringList wrong = differences(currentRecord(*requestTable(*form)), expected);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
-    const QString number = form->Dbf5->FieldByName(u"id_trivan"_s)->AsString();
+    const QString number = requestTable(*form)->FieldByName(u"id_trivan"_s)->AsString();
     const QString where = u"ICO = '%1' and PARTIECELA = '%2'"_s.arg(kIco, lot);
     if (reachable) {
         const QVariantMap row = serverRow(u"kvor_zadost"_s, where);
@@ -389,7 +389,8 @@ void TestWholeRoad::road() {
         m_sent.append({lot, QString()});
     } else {
         QCOMPARE(m_db->count(u"from kvor_zadost where "_s + where), 0);
-        QCOMPARE(number, requestNumber(kIco, std::llround(form->Dbf5->FieldByName(u"id"_s)->AsFloat())));
+        QCOMPARE(number,
+                 requestNumber(kIco, std::llround(requestTable(*form)->FieldByName(u"id"_s)->AsFloat())));
     }
     expected.insert(u"id_trivan"_s, number);
 
@@ -397,9 +398,10 @@ void TestWholeRoad::road() {
     // there; the form in the preview, saved to PDF by its "PDF" button.
     const QString form3Pdf = m_work.filePath(u"zadost-%1.pdf"_s.arg(prihlaska));
     for (int i = 0; i < prints; ++i) {
-        printToPdf([&] { QTest::mouseClick(form->ButtonTisk, Qt::LeftButton); }, form3Pdf);
+        printToPdf([&] { QTest::mouseClick(part<QPushButton>(*form, "ButtonTisk"), Qt::LeftButton); },
+                   form3Pdf);
         QVERIFY(!QTest::currentTestFailed());
-        QCOMPARE(form->partnerIco, kPartnerIco);
+        QCOMPARE(form->PartnerIco(), kPartnerIco);
         m_printed << lot;
     }
     m_expected.insert(lot, expected);
@@ -426,7 +428,8 @@ void TestWholeRoad::road() {
         return labels->result();
     };
     const QString labelsPdf = m_work.filePath(u"stitky-%1.pdf"_s.arg(prihlaska));
-    printToPdf([&] { QTest::mouseClick(form->ButtonStitek, Qt::LeftButton); }, labelsPdf);
+    printToPdf([&] { QTest::mouseClick(part<QPushButton>(*form, "ButtonStitek"), Qt::LeftButton); },
+               labelsPdf);
     seams.dialogAnswer = {};
     QVERIFY(!QTest::currentTestFailed());
     // The first two slots fill the left column: one barcode in the upper half of the page, one in
@@ -452,10 +455,10 @@ void TestWholeRoad::road() {
     }
 
     // "Smazat", confirmed: the table holds one fresh request without a number.
-    QTest::mouseClick(form->ButtonSmazat, Qt::LeftButton);
-    QCOMPARE(form->Dbf5->RecordCount(), 1);
-    QCOMPARE(form->Dbf5->FieldByName(u"id_trivan"_s)->AsString(), QString());
-    QCOMPARE(form->Dbf5->FieldByName(u"PARTIECELA"_s)->AsString(), QString());
+    QTest::mouseClick(part<QPushButton>(*form, "ButtonSmazat"), Qt::LeftButton);
+    QCOMPARE(requestTable(*form)->RecordCount(), 1);
+    QCOMPARE(requestTable(*form)->FieldByName(u"id_trivan"_s)->AsString(), QString());
+    QCOMPARE(requestTable(*form)->FieldByName(u"PARTIECELA"_s)->AsString(), QString());
 
     // "Servis" → "Kontrola nové verze".
     form->findChild<QAction*>(u"Kontrolanoveverze1"_s)->trigger();
@@ -559,7 +562,7 @@ void TestWholeRoad::settingsWindow(QDialog& dialog, bool firstStart) {
 // "<" opens the variety panel; a click on its column's title opens the search window, where the
 // keys narrow the list to one line and Enter takes it; "Převzít" takes the variety.
 void TestWholeRoad::pickVariety(TForm1& form, const QString& keys, const QString& variety) {
-    QTest::mouseClick(form.ButtonOdrudy, Qt::LeftButton);
+    QTest::mouseClick(part<QToolButton>(form, "ButtonOdrudy"), Qt::LeftButton);
     QVERIFY(form.VarietyPanelOpen());
     QStringList lines;
     int result = -1;
@@ -573,15 +576,15 @@ void TestWholeRoad::pickVariety(TForm1& form, const QString& keys, const QString
         result = search->result();
         return result;
     };
-    QHeaderView* header = form.VarietyGrid->horizontalHeader();
+    QHeaderView* header = part<TDBGrid>(form, "VarietyGrid")->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionPosition(0) + 20, 5));
     m_seams->dialogAnswer = {};
     QCOMPARE(lines, QStringList{variety});
     QCOMPARE(result, int(QDialog::Accepted));
-    QTest::mouseClick(form.ButtonPrevzit, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(form, "ButtonPrevzit"), Qt::LeftButton);
     QVERIFY(!form.VarietyPanelOpen());
-    QCOMPARE(form.Dbf5->FieldByName(u"NAZ_DRU"_s)->AsString() + u' ' +
-                 form.Dbf5->FieldByName(u"NAZ_ODRU"_s)->AsString(),
+    QCOMPARE(requestTable(form)->FieldByName(u"NAZ_DRU"_s)->AsString() + u' ' +
+                 requestTable(form)->FieldByName(u"NAZ_ODRU"_s)->AsString(),
              variety);
 }
 
@@ -605,9 +608,10 @@ void TestWholeRoad::keyIn(TForm1& form, const KeyedField& keyed) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY2(!control->hasFocus() && !control->isAncestorOf(QApplication::focusWidget()), keyed.field);
     QVERIFY2(
-        sameValue(form.Dbf5->FieldByName(QString::fromLatin1(keyed.field))->Value(), keyed.stored),
-        qPrintable(u"%1: %2"_s.arg(QString::fromLatin1(keyed.field),
-                                   form.Dbf5->FieldByName(QString::fromLatin1(keyed.field))->AsString())));
+        sameValue(requestTable(form)->FieldByName(QString::fromLatin1(keyed.field))->Value(), keyed.stored),
+        qPrintable(
+            u"%1: %2"_s.arg(QString::fromLatin1(keyed.field),
+                            requestTable(form)->FieldByName(QString::fromLatin1(keyed.field))->AsString())));
 }
 
 // "4. - 10.": the fourth crop certification in its own window.
@@ -619,7 +623,7 @@ void TestWholeRoad::cropCertifications(TForm1& form) {
         QTest::mouseClick(more->ButtonOK, Qt::LeftButton);
         return more->result();
     };
-    QTest::mouseClick(form.ButtonPorost, Qt::LeftButton);
+    QTest::mouseClick(part<QToolButton>(form, "ButtonPorost"), Qt::LeftButton);
     m_seams->dialogAnswer = {};
 }
 
@@ -679,7 +683,7 @@ void TestWholeRoad::histories(TForm1& form) {
                                       historyColumn(*w, u"PARTIECELA"_s).join(u", "_s));
         return int(QDialog::Rejected);
     };
-    for (QAction* item : form.MenuHistorie->actions())
+    for (QAction* item : part<QMenu>(form, "Historie1")->actions())
         item->trigger();
     m_seams->dialogAnswer = {};
     QStringList expected;

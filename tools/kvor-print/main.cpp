@@ -12,10 +12,8 @@
 #include "print/tiskformS.h"
 #include "report/ReportPaint.h"
 #include "report/ReportRender.h"
-#include "tablestore/DsDbfTable.h"
+#include "tablestore/ProgramTables.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdio>
 
@@ -26,35 +24,18 @@ namespace {
 const char* const usage = "usage: kvor-print request PROGRAM_FOLDER OUT.pdf\n"
                           "       kvor-print labels PROGRAM_FOLDER OUT.pdf --count N --start S\n";
 
-// The tables of a program folder's data folder.
-class ProgramFolder {
-public:
-    explicit ProgramFolder(const QString& folder) : m_dir(folder) {
-        if (!m_dir.exists()) throw EKvorError(QStringLiteral("Složka %1 neexistuje.").arg(folder));
-        m_database.SetDatabaseName(m_dir.filePath(QStringLiteral("data")));
-    }
-    QString ini() const { return m_dir.filePath(QStringLiteral("kvor.ini")); }
-    // A table of the data folder, its component named as in the program.
-    std::unique_ptr<TDsDbfTable> table(const char* name, const char* file) {
-        const QString path = m_dir.filePath(QStringLiteral("data/") + QString::fromLatin1(file));
-        if (!QFileInfo::exists(path)) throw EKvorError(QStringLiteral("Soubor %1 neexistuje.").arg(path));
-        auto t = std::make_unique<TDsDbfTable>();
-        t->SetName(QString::fromLatin1(name));
-        t->SetDatabase(&m_database);
-        t->SetTableName(QString::fromLatin1(file));
-        return t;
-    }
-
-private:
-    QDir m_dir;
-    TDsDatabase m_database;
-};
+// The tables of a program folder that must exist.
+TProgramTables programTables(const QString& folder) {
+    const TProgramFolder program(folder);
+    if (!program.exists()) throw EKvorError(QStringLiteral("Složka %1 neexistuje.").arg(folder));
+    return TProgramTables(program);
+}
 
 void printRequest(const QString& folder, const QString& pdf) {
-    ProgramFolder program(folder);
-    auto request = program.table("Dbf5", "zadost.dbf");
+    TProgramTables program = programTables(folder);
+    auto request = program.Existing("Dbf5", "zadost.dbf");
     request->Open();
-    std::unique_ptr<TRequestLayout> layout = createRequestLayout(*request, program.ini());
+    std::unique_ptr<TRequestLayout> layout = createRequestLayout(*request, program.Folder().settingsFile());
     exportPdf(renderReport(layout->QuickRep1), pdf);
 }
 
@@ -69,12 +50,12 @@ int optionNumber(const QStringList& args, const QString& option) {
 
 void printLabels(const QString& folder, const QString& pdf, int count, int start) {
     checkLabelJob(count, start);
-    ProgramFolder program(folder);
-    auto request = program.table("Dbf5", "zadost.dbf");
-    auto slotTable = program.table("Dbf2st", "zadost2.dbf");
+    TProgramTables program = programTables(folder);
+    auto request = program.Existing("Dbf5", "zadost.dbf");
+    auto slotTable = program.Existing("Dbf2st", "zadost2.dbf");
     request->Open();
     fillSlotTable(*slotTable, *request, count, start);
-    TTiskForS layout(*slotTable, program.ini());
+    TTiskForS layout(*slotTable, program.Folder().settingsFile());
     exportPdf(renderReport(layout.QuickRep1), pdf);
     slotTable->Close();
 }

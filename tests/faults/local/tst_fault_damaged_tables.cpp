@@ -85,24 +85,24 @@ void TestFaultDamagedTables::damagedTableBetweenRuns() {
         QVERIFY(form); // no crash, and the editor came up
         QVERIFY(form->Online());
         // The code lists are there whatever happened to their files.
-        QCOMPARE(form->DsMemTable33->RecordCount(),
+        QCOMPARE(part<TDsMemTable>(*form, "DsMemTable33")->RecordCount(),
                  int(m_run.tables[QStringLiteral("cenik.dbf")].rows.size()));
 
         // The commands that need the damaged table, as far as the window offers them.
         if (table == QLatin1String("zadost.dbf")) {
-            QVERIFY(!form->ButtonTisk->isEnabled());
-            QVERIFY(!form->ButtonStitek->isEnabled());
-            QVERIFY(!form->ButtonZapsat->isEnabled());
-            form->ButtonSmazat->click();
+            QVERIFY(!part<QPushButton>(*form, "ButtonTisk")->isEnabled());
+            QVERIFY(!part<QPushButton>(*form, "ButtonStitek")->isEnabled());
+            QVERIFY(!part<QPushButton>(*form, "ButtonZapsat")->isEnabled());
+            part<QPushButton>(*form, "ButtonSmazat")->click();
         } else if (table == QLatin1String("zadostex.dbf")) {
-            form->Dbf5->Edit();
-            form->Dbf5->FieldByName(QStringLiteral("POOT"))->SetAsString(m_run.partnerOffice);
-            form->ButtonZapsat->click();
-            QVERIFY(form->ButtonTisk->isEnabled());
-            form->ButtonTisk->click();
+            requestTable(*form)->Edit();
+            requestTable(*form)->FieldByName(QStringLiteral("POOT"))->SetAsString(m_run.partnerOffice);
+            part<QPushButton>(*form, "ButtonZapsat")->click();
+            QVERIFY(part<QPushButton>(*form, "ButtonTisk")->isEnabled());
+            part<QPushButton>(*form, "ButtonTisk")->click();
             QCOMPARE(previews.pages.size(), 0);
         } else if (table == QLatin1String("zadost2.dbf")) {
-            form->ButtonStitek->click();
+            part<QPushButton>(*form, "ButtonStitek")->click();
             QCOMPARE(previews.pages.size(), 1);
         }
     }

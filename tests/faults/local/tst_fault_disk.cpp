@@ -218,14 +218,15 @@ void TestFaultDisk::operationsOnAFailingFolder() {
         auto form = startForm();
         QVERIFY(form); // no crash, and the editor came up
         if (operation == QLatin1String("Zapsat")) {
-            form->Dbf5->Edit();
-            form->Dbf5->FieldByName(QStringLiteral("MORIDLOTXT"))->SetAsString(kTyped);
+            requestTable(*form)->Edit();
+            requestTable(*form)->FieldByName(QStringLiteral("MORIDLOTXT"))->SetAsString(kTyped);
             form->ZapsatClick();
         } else if (operation == QLatin1String("saved texts")) {
             form->UlozTexty(QStringLiteral("MORIDLOTXT"));
         } else if (operation == QLatin1String("code lists")) {
             form->Aktualizace1Click();
-            QVERIFY(form->DsMemTable33->RecordCount() > 0); // the lists are there, old or new
+            QVERIFY(part<TDsMemTable>(*form, "DsMemTable33")->RecordCount() >
+                    0); // the lists are there, old or new
         } else if (operation == QLatin1String("labels")) {
             form->StitekClick();
             QCOMPARE(previews.pages.size(), 1);
@@ -235,9 +236,9 @@ void TestFaultDisk::operationsOnAFailingFolder() {
         } else if (operation == QLatin1String("Smazat")) {
             form->SmazatClick();
         } else if (operation == QLatin1String("Tisk")) {
-            form->Dbf5->Edit();
-            form->Dbf5->FieldByName(QStringLiteral("POOT"))->SetAsString(m_run.partnerOffice);
-            form->Dbf5->Post();
+            requestTable(*form)->Edit();
+            requestTable(*form)->FieldByName(QStringLiteral("POOT"))->SetAsString(m_run.partnerOffice);
+            requestTable(*form)->Post();
             form->TiskClick();
         }
     }

@@ -128,12 +128,12 @@ void TestFaultSecondCopy::secondCopyOnTheSameFolder() {
         auto form = startForm();
         QVERIFY(form);
         // Without its request it offers nothing to print; what it does offer changes nothing.
-        QVERIFY(!form->ButtonTisk->isEnabled());
-        QVERIFY(!form->ButtonStitek->isEnabled());
-        form->ButtonTisk->click();
-        form->ButtonStitek->click();
-        QVERIFY(!form->ButtonZapsat->isEnabled());
-        form->ButtonSmazat->click();
+        QVERIFY(!part<QPushButton>(*form, "ButtonTisk")->isEnabled());
+        QVERIFY(!part<QPushButton>(*form, "ButtonStitek")->isEnabled());
+        part<QPushButton>(*form, "ButtonTisk")->click();
+        part<QPushButton>(*form, "ButtonStitek")->click();
+        QVERIFY(!part<QPushButton>(*form, "ButtonZapsat")->isEnabled());
+        part<QPushButton>(*form, "ButtonSmazat")->click();
         form->Aktualizace1Click();
         QCOMPARE(seams.errors, QStringList(2, QStringLiteral("Cannot open file"))); // at start, at "Smazat"
     }

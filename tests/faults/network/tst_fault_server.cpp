@@ -281,7 +281,7 @@ void TestFaultServer::serverFails() {
     auto form = startForm();
     QVERIFY(form);
     QVERIFY2(form->Online() && seams.errors.isEmpty(), qPrintable(seams.errors.join(u'\n')));
-    QCOMPARE(form->idFirma, 4);
+    QCOMPARE(form->IdFirma(), 4);
     const QByteArray addressList = fileBytes(folder.dataPath(u"zadostad.dbf"_s));
     const QByteArray varietyList = fileBytes(folder.dataPath(u"cenik.dbf"_s));
     seams.questions.clear();
@@ -294,13 +294,13 @@ void TestFaultServer::serverFails() {
         else
             FaultDb::stop();
     };
-    QAction* history = form->MenuHistorie->actions().value(3); // žádost, ULČ - celá firma
+    QAction* history = part<QMenu>(*form, "Historie1")->actions().value(3); // žádost, ULČ - celá firma
     QVERIFY(history);
     int listedRows = -1;
     switch (op) {
     case Op::Lookup:
         fail();
-        form->Nastavenprogramu1->trigger();
+        part<QAction>(*form, "Nastavenprogramu1")->trigger();
         break;
     case Op::Submission: {
         QTest::keyClicks(form->FieldControl(u"CZP"_s), u"CZ9"_s);
@@ -314,7 +314,7 @@ void TestFaultServer::serverFails() {
         break;
     case Op::CodeLists:
         fail();
-        form->Aktualizace1->trigger();
+        part<QAction>(*form, "Aktualizace1")->trigger();
         break;
     case Op::History:
         seams.dialogAnswer = [&](QDialog& d) {
@@ -361,8 +361,8 @@ void TestFaultServer::serverFails() {
     }
     QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(form->isVisible());
-    if (op == Op::CodeLists && !killed) QVERIFY(!form->MenuHistorie->isEnabled());
-    if (op == Op::Lookup) QCOMPARE(form->idFirma, 4);
+    if (op == Op::CodeLists && !killed) QVERIFY(!part<QMenu>(*form, "Historie1")->isEnabled());
+    if (op == Op::Lookup) QCOMPARE(form->IdFirma(), 4);
 
     // Every table reads in an independent reader; nothing posted or queued is lost.
     QJsonObject tables = readWithDbfread(folder.dataPath());
@@ -395,7 +395,7 @@ void TestFaultServer::serverFails() {
     QVERIFY2(seams.errors.isEmpty(), qPrintable(seams.errors.join(u'\n')));
     QCOMPARE(db.rows(u"select id_trivan from kvor_zadost where ICO = '%1' and PARTIECELA = '%2'"_s.arg(
                  kIco, kRequest)),
-             (QList<QVariantList>{{form->Dbf5->FieldByName(u"id_trivan"_s)->AsString()}}));
+             (QList<QVariantList>{{requestTable(*form)->FieldByName(u"id_trivan"_s)->AsString()}}));
     form->TiskClick();
     QVERIFY2(seams.errors.isEmpty(), qPrintable(seams.errors.join(u'\n')));
     QVERIFY(seams.questions.isEmpty());
@@ -446,7 +446,7 @@ void TestFaultServer::historyComesBackWithTheServer() {
         listedRows = qobject_cast<THistoryWindow*>(&d)->Grid->model()->rowCount();
         return int(QDialog::Rejected);
     };
-    QAction* history = form->MenuHistorie->actions().value(3); // žádost, ULČ - celá firma
+    QAction* history = part<QMenu>(*form, "Historie1")->actions().value(3); // žádost, ULČ - celá firma
 
     const pid_t pid = FaultDb::pid();
     QVERIFY(pid > 0);
