@@ -117,12 +117,16 @@ launch() {
     [ "$(id -u)" -eq 0 ] && user_args=(--user=root)
     # The server of the dev machine: loopback only, small buffers, no binary log, no name lookups.
     # The event scheduler copies changed varieties to the companies (vendor-server/companies.sql).
+    # Transactions read committed rows only: under the default (repeatable read) the scripts' DELETE
+    # of a request's earlier row locks the gap of index values around it, and two workstations whose
+    # requests share a gap deadlock at their INSERTs (docs/scaling.md).
     # Its startup is detached from this script so that the fixture process can end.
     setsid "$MARIADBD" --no-defaults --datadir="$dir/data" "${user_args[@]}" \
         --bind-address=127.0.0.1 --port="$port" --socket="$(socket_of "$dir")" \
         --pid-file="$dir/mariadbd.pid" --log-error="$dir/error.log" --tmpdir="$dir/tmp" \
         --skip-name-resolve --skip-log-bin --performance-schema=OFF \
         --innodb-buffer-pool-size=64M --innodb-log-file-size=16M --innodb-flush-log-at-trx-commit=2 \
+        --transaction-isolation=READ-COMMITTED \
         --character-set-server=cp1250 --collation-server=cp1250_czech_cs \
         --ssl-ca="$tls/ca.pem" --ssl-cert="$tls/server-cert.pem" --ssl-key="$tls/server-key.pem" \
         --max-connections="$max_connections" --max-allowed-packet=64M --event-scheduler=ON \

@@ -248,6 +248,7 @@ private slots:
     void queuedCopiesGoToThePartnerOfTheirOwnOffice();
     void failingExportKeepsTheQueue();
     void droppedConnectionDuringExportCommitsNothing();
+    void neighbouringSubmissionsDoNotWaitForEachOther();
     void resentCopyAddsNoSecondRegisterRow_data();
     void resentCopyAddsNoSecondRegisterRow();
 
@@ -699,6 +700,31 @@ void TstServerOps::droppedConnectionDuringExportCommitsNothing() {
     QCOMPARE(w.queued(), 1);
     QCOMPARE(m_db->count(u"from ex_zadost where EX_ICO = '%1'"_s.arg(ico)), 0);
     QCOMPARE(m_db->count(u"from historie where EX_ICO = '%1'"_s.arg(ico)), 0);
+}
+
+// Two workstations submit at the same moment, their requests next to each other in the request
+// key's index: each script first deletes its request's earlier row (there is none), then inserts.
+// The server must not make either wait for the other; locking the gap between the two keys would
+// make the first insert wait for the second script and, once that inserts, deadlock.
+void TstServerOps::neighbouringSubmissionsDoNotWaitForEachOther() {
+    const int first = uniqueIdFirma();
+    const int second = uniqueIdFirma();
+    TVendorDb a, b;
+    const QString ico = uniqueIco();
+    const auto key = [](int idFirma) {
+        return u"id_firma = %1, ZADOST_O = 'U', PARTIECELA = '12-1234-00017-01'"_s.arg(idFirma);
+    };
+    for (TVendorDb* db : {&a, &b}) {
+        db->exec(u"set innodb_lock_wait_timeout = 3"_s);
+        db->exec(u"BEGIN"_s);
+    }
+    for (const auto& [db, idFirma] : {std::pair{&a, first}, std::pair{&b, second}})
+        db->exec(u"DELETE FROM kvor_zadost WHERE "_s + key(idFirma).replace(u", "_s, u" AND "_s));
+    for (const auto& [db, idFirma] : {std::pair{&a, first}, std::pair{&b, second}})
+        db->exec(u"INSERT INTO kvor_zadost SET ICO = '%1', "_s.arg(ico) + key(idFirma));
+    a.exec(u"commit"_s);
+    b.exec(u"commit"_s);
+    QCOMPARE(m_db->count(u"from kvor_zadost where ICO = '%1'"_s.arg(ico)), 2);
 }
 
 // The acknowledgement of a committed export is lost: the queue still holds the copies as they were
