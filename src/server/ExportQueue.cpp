@@ -1,5 +1,6 @@
 #include "server/ExportQueue.h"
 
+#include "platform/FileIo.h"
 #include "tablestore/DsDbfTable.h"
 
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QUuid>
-#include <filesystem>
 
 namespace kvor {
 
@@ -64,12 +64,9 @@ void addKeyField(TDsDbfTable& DbfEx) {
         throw;
     }
     DbfEx.Close();
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(newPath.toStdU16String()),
-                            std::filesystem::path(path.toStdU16String()), ec);
-    if (ec)
-        throw EDatabaseError(
-            QStringLiteral("Soubor %1 nelze nahradit: %2").arg(path, QString::fromStdString(ec.message())));
+    fileio::Handle none = fileio::kNoFile;
+    if (!fileio::replace(newPath, path, none, false, fileio::Share::Shared))
+        throw EDatabaseError(QStringLiteral("Soubor %1 nelze nahradit.").arg(path));
 }
 
 // The partner offices of the address list (zadostad.dbf beside the queue): office text -> ICO.
