@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-l10n-tools
   libgl-dev libxkbcommon-dev
-  libmariadb-dev mariadb-server mariadb-client
+  libmariadb-dev mariadb-server mariadb-client galera-4 rsync
   libcurl4-openssl-dev libssl-dev python3-pyftpdlib python3-openssl
   fonts-liberation fonts-dejavu-core fonts-dejavu-extra
   poppler-utils zbar-tools python3-dbfread gdal-bin

@@ -6,6 +6,8 @@
 #   vendor-server.sh stop DIR          ends the server of DIR (a PORT after DIR is accepted and ignored)
 #   vendor-server.sh resume DIR PORT   starts the server of DIR again on the data it has (after a stop
 #                                      or a crash), without making the database anew
+#   vendor-server.sh join DIR PORT     starts a server on an empty DIR that takes its data from the
+#                                      cluster its extra arguments name (scripts/galera-cluster.sh)
 #   vendor-server.sh sql DIR [DB]      runs SQL from standard input as root through the socket
 #   vendor-server.sh workstation DIR ICO USER COMPUTER
 #                                      registers a workstation in kvor_firmy (the demo needs one);
@@ -25,6 +27,8 @@
 #
 # The server listens on 127.0.0.1:PORT only, keeps its socket, data and log inside DIR and never
 # touches a system service. Start waits until the server answers and fails loudly otherwise.
+# KVOR_VENDOR_MAX_CONNECTIONS sets the server's connection limit (default 64); KVOR_VENDOR_SERVER_ARGS
+# adds server options (words separated by blanks) after the script's own, which they override.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/fixture-lib.sh"
 
@@ -34,6 +38,8 @@ seed=$here/../vendor-server/seed.sql
 companies=$here/../vendor-server/companies.sql
 start_timeout=${KVOR_VENDOR_START_TIMEOUT:-60}
 stop_timeout=${KVOR_VENDOR_STOP_TIMEOUT:-30}
+# The load benchmark connects every simulated workstation at once.
+max_connections=${KVOR_VENDOR_MAX_CONNECTIONS:-64}
 
 die() {
     echo "vendor-server: $*" >&2
@@ -111,15 +117,20 @@ launch() {
     [ "$(id -u)" -eq 0 ] && user_args=(--user=root)
     # The server of the dev machine: loopback only, small buffers, no binary log, no name lookups.
     # The event scheduler copies changed varieties to the companies (vendor-server/companies.sql).
+    # Transactions read committed rows only: under the default (repeatable read) the scripts' DELETE
+    # of a request's earlier row locks the gap of index values around it, and two workstations whose
+    # requests share a gap deadlock at their INSERTs (docs/scaling.md).
     # Its startup is detached from this script so that the fixture process can end.
     setsid "$MARIADBD" --no-defaults --datadir="$dir/data" "${user_args[@]}" \
         --bind-address=127.0.0.1 --port="$port" --socket="$(socket_of "$dir")" \
         --pid-file="$dir/mariadbd.pid" --log-error="$dir/error.log" --tmpdir="$dir/tmp" \
         --skip-name-resolve --skip-log-bin --performance-schema=OFF \
         --innodb-buffer-pool-size=64M --innodb-log-file-size=16M --innodb-flush-log-at-trx-commit=2 \
+        --transaction-isolation=READ-COMMITTED \
         --character-set-server=cp1250 --collation-server=cp1250_czech_cs \
         --ssl-ca="$tls/ca.pem" --ssl-cert="$tls/server-cert.pem" --ssl-key="$tls/server-key.pem" \
-        --max-connections=64 --max-allowed-packet=64M --event-scheduler=ON </dev/null >/dev/null 2>&1 &
+        --max-connections="$max_connections" --max-allowed-packet=64M --event-scheduler=ON \
+        ${KVOR_VENDOR_SERVER_ARGS:-} </dev/null >/dev/null 2>&1 &
 
     until client "$dir" -e "select 1" >/dev/null 2>&1; do
         if [ "$waited" -ge $((start_timeout * 10)) ]; then
@@ -134,7 +145,7 @@ launch() {
 
 cmd=${1:-}
 dir=${2:-}
-[ -n "$cmd" ] && [ -n "$dir" ] || die "usage: $0 start|stop|resume|sql|workstation|add-company|remove-company|refresh-companies DIR ..."
+[ -n "$cmd" ] && [ -n "$dir" ] || die "usage: $0 start|stop|resume|join|sql|workstation|add-company|remove-company|refresh-companies DIR ..."
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 [ "$dir" != "/" ] || die "DIR must not be the root folder"
@@ -207,6 +218,20 @@ resume)
     launch "$dir" "$port"
     echo "vendor-server: pelmar on 127.0.0.1:$port again (pid $(cat "$dir/mariadbd.pid"), data in $dir)"
     ;;
+join)
+    port=${3:-}
+    [[ "$port" =~ ^[0-9]+$ ]] || die "join needs a numeric PORT"
+    [ -f "$dir/tls/ca.pem" ] || die "join needs the cluster's certificates in $dir/tls"
+    MARIADBD=$(find_tool mariadbd mysqld) || die "mariadbd is not installed (scripts/deps.sh)"
+    stop_server "$dir"
+    port_busy "$port" && die "port $port on 127.0.0.1 is already in use by another program"
+    rm -rf "$dir/data"
+    mkdir -p "$dir/data" "$dir/tmp"
+    # The state transfer's rsync daemon, started by a server running as root, writes as "nobody".
+    [ "$(id -u)" -eq 0 ] && chown nobody "$dir/data"
+    launch "$dir" "$port"
+    echo "vendor-server: joined on 127.0.0.1:$port (pid $(cat "$dir/mariadbd.pid"), data in $dir)"
+    ;;
 sql)
     server_pid "$dir" >/dev/null || die "no server runs in $dir"
     client "$dir" --default-character-set=utf8mb4 "${3:-pelmar}"
@@ -263,6 +288,6 @@ refresh-companies)
     fi | client "$dir" vendor_admin || die "refreshing the companies failed"
     ;;
 *)
-    die "unknown command $cmd (start, stop, resume, sql, workstation, add-company, remove-company, refresh-companies)"
+    die "unknown command $cmd (start, stop, resume, join, sql, workstation, add-company, remove-company, refresh-companies)"
     ;;
 esac

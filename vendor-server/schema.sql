@@ -106,7 +106,7 @@ ALTER TABLE kvor_zadost
     ADD KEY kvor_zadost_klic (id_firma, ZADOST_O, PARTIECELA),
     ADD KEY kvor_zadost_ico (ICO, DATUM);
 
--- Documents exchanged between two companies; the client adds one row per exported request.
+-- Documents exchanged between two companies; the client adds one row per exported copy.
 CREATE TABLE historie (
     id INT NOT NULL AUTO_INCREMENT,
     EX_ICO VARCHAR(20) NOT NULL DEFAULT '',
@@ -116,7 +116,15 @@ CREATE TABLE historie (
     cislodokla VARCHAR(20),
     ICO VARCHAR(20),
     NAZEVPODNI VARCHAR(80),
+    -- The export key of the queued copy this row registers: a copy sent again after its commit's
+    -- acknowledgement was lost meets its own row here and adds none. NULL for rows of senders
+    -- without keys (older clients, the laboratory), of which any number may exist. The sender is
+    -- part of the key, so that no company's key can ever stand in another company's way.
+    -- On a server of the older schema: ALTER TABLE historie ADD COLUMN klic VARCHAR(32) NULL,
+    -- ADD UNIQUE KEY historie_klic (EX_ICO, klic); then vendor-server.sh refresh-companies.
+    klic VARCHAR(32) NULL,
     PRIMARY KEY (id),
+    UNIQUE KEY historie_klic (EX_ICO, klic),
     KEY historie_ico (ICO, datumcas)
 ) ENGINE=InnoDB;
 

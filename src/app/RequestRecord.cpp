@@ -1,5 +1,6 @@
 #include "app/RequestRecord.h"
 
+#include "server/ExportQueue.h"
 #include "tablestore/DsDbfTable.h"
 
 #include <QDir>
@@ -86,6 +87,10 @@ QStringList createMissingRequestTables(TDsDatabase& database) {
         table.SetTableName(name);
         table.SetExclusive(true);
         table.FieldDefs() = requestFieldDefs();
+        if (name == QStringLiteral("zadostex.dbf")) { // the queue keeps each copy's export key
+            table.FieldDefs() << exportKeyFieldDef();
+            table.FieldDefs().last().FieldNo = int(table.FieldDefs().size());
+        }
         table.CreateTable();
         created << name;
     }

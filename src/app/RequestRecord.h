@@ -19,7 +19,8 @@ int requestFieldWidth(const QString& fieldName);
 // The tables of the request layout that the program keeps in its data folder.
 QStringList requestTableNames(); // zadost.dbf, zadost2.dbf, zadostex.dbf
 
-// Creates every request-layout table that is missing from the database's folder, empty.
+// Creates every request-layout table that is missing from the database's folder, empty; the
+// export queue with the export key field after the request fields.
 // Existing files are left alone. Returns the names of the tables created.
 QStringList createMissingRequestTables(TDsDatabase& database);
 

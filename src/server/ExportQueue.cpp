@@ -1,10 +1,13 @@
 #include "server/ExportQueue.h"
 
+#include "platform/FileIo.h"
 #include "tablestore/DsDbfTable.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QUuid>
 
 namespace kvor {
 
@@ -26,6 +29,45 @@ struct CloseOnExit {
         }
     }
 };
+
+// A queue file of the older layout gains the key field: its rows go into a new file of the new
+// layout, each with its key, which then takes the old file's place in one step. Until then the old
+// file stays whole, so that a failure on the way loses no copy.
+void addKeyField(TDsDbfTable& DbfEx) {
+    TFieldDefs defs = DbfEx.FieldDefs();
+    defs << exportKeyFieldDef();
+    defs.last().FieldNo = int(defs.size());
+    const QString path = DbfEx.TablePath();
+    const QString newName = QFileInfo(path).completeBaseName() + QStringLiteral("_nove.dbf");
+    TDsDbfTable upgraded;
+    upgraded.SetName(QStringLiteral("DbfExNova"));
+    upgraded.SetDatabase(DbfEx.Database());
+    upgraded.SetTableName(newName);
+    upgraded.SetCodePage(DbfEx.CodePage());
+    upgraded.SetFieldDefs(defs);
+    upgraded.SetExclusive(true);
+    const QString newPath = upgraded.TablePath();
+    try {
+        upgraded.CreateTable();
+        upgraded.Open();
+        TField* key = upgraded.FieldByName(kExportKeyField);
+        for (DbfEx.First(); !DbfEx.Eof(); DbfEx.Next()) {
+            upgraded.Append();
+            CopyCurrentRecord(DbfEx, upgraded, true);
+            key->SetAsString(newExportKey());
+            upgraded.Post();
+        }
+        upgraded.Close();
+    } catch (...) {
+        upgraded.Close();
+        QFile::remove(newPath);
+        throw;
+    }
+    DbfEx.Close();
+    fileio::Handle none = fileio::kNoFile;
+    if (!fileio::replace(newPath, path, none, false, fileio::Share::Shared))
+        throw EDatabaseError(QStringLiteral("Soubor %1 nelze nahradit.").arg(path));
+}
 
 // The partner offices of the address list (zadostad.dbf beside the queue): office text -> ICO.
 // Only offices with an ICO are partners. A missing address list knows no partner.
@@ -67,9 +109,36 @@ QString waitingNotice(const QList<TWaitingCopy>& waiting) {
 
 } // namespace
 
+TFieldDef exportKeyFieldDef() {
+    return TFieldDef{kExportKeyField, ftString, kExportKeyWidth};
+}
+
+QString newExportKey() {
+    return QUuid::createUuid().toString(QUuid::Id128);
+}
+
+void stampExportKeys(TDsDbfTable& DbfEx) {
+    CloseOnExit closer{DbfEx};
+    openExclusive(DbfEx);
+    if (!DbfEx.FindField(kExportKeyField)) {
+        addKeyField(DbfEx);
+        openExclusive(DbfEx);
+    }
+    TField* key = DbfEx.FieldByName(kExportKeyField);
+    for (DbfEx.First(); !DbfEx.Eof(); DbfEx.Next()) {
+        if (!key->AsString().isEmpty()) continue;
+        DbfEx.Edit();
+        key->SetAsString(newExportKey());
+        DbfEx.Post();
+    }
+}
+
 TExportOutcome udelejData(TServerLink& link, TDsDbfTable& DbfEx, const TExportParties& parties,
                           const QString& programFolder, const QDateTime& now) {
     TExportOutcome out;
+    // The keys are on the disk before any copy leaves, offline too: a copy sent again after an
+    // acknowledgement that never came is sent under the key the server has already seen.
+    stampExportKeys(DbfEx);
     if (!link.TestSQLjakje()) return out;
     out.Online = true;
 

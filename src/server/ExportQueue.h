@@ -1,8 +1,15 @@
 #pragma once
 // The export step udelejData: sends every copy in the export queue (zadostex.dbf) to the partner
 // table ex_zadost, with one row per copy in the register historie, in one script.
+//
+// Every queued copy carries an export key (EX_KLIC, made once and kept in its row until the copy
+// has left the queue); the server keeps one historie row per key, so that a copy sent again,
+// because the acknowledgement of a committed export was lost on the way, adds nothing. A queue file
+// of the older layout, without the key field, is opened as it is and given the field and the keys
+// at the next export step.
 #include "server/ServerLink.h"
 #include "server/ServerSql.h"
+#include "tablestore/DsDataSet.h"
 
 #include <QDateTime>
 #include <QList>
@@ -10,6 +17,16 @@
 namespace kvor {
 
 class TDsDbfTable;
+
+// The key field of the queue: 32 hexadecimal digits of a random UUID.
+inline const QString kExportKeyField = QStringLiteral("EX_KLIC");
+inline constexpr int kExportKeyWidth = 32;
+TFieldDef exportKeyFieldDef();
+QString newExportKey();
+
+// Gives every copy of the queue without a key its key, and a queue file of the older layout the
+// key field first. DbfEx is reopened exclusively and left closed.
+void stampExportKeys(TDsDbfTable& DbfEx);
 
 // A queued copy held back because its certifying office is no partner in the address list.
 struct TWaitingCopy {
@@ -28,6 +45,7 @@ struct TExportOutcome {
 
 // DbfEx: the export queue table, with its database and table name set; open or closed (it is
 // reopened exclusively and left closed). now: the local time written into historie.
+// The copies get their keys first (stampExportKeys), also when the server cannot be reached.
 // Each row is sent to the partner whose office in the address list (zadostad.dbf in the queue's
 // folder) is the row's POOT. A row whose office is no partner there (it has left the list, or
 // lost its ICO) stays in the queue, named in the outcome's Notice, and goes with the first export

@@ -77,12 +77,17 @@ QStringList exportRow(const TDataSet& row, const TExportParties& p, const QDateT
     s << u";"_s;
     s << u"set @OdeFirma = "_s + text(p.CompanyName) + u';';
     s << u"set @PriFirma = (select nazev from firmy where ICO = "_s + text(p.PartnerIco) + u");"_s;
-    s << u"insert into historie "_s;
+    // A copy with its export key: the server keeps one register row per key, and the same key
+    // sent again (the acknowledgement of its commit was lost) changes nothing.
+    const TField* keyField = row.FindField(u"EX_KLIC"_s);
+    const QString key = keyField ? keyField->AsString() : QString();
+    s << (key.isEmpty() ? u"insert into historie "_s : u"insert ignore into historie "_s);
     s << u"set EX_ICO = "_s + text(p.CompanyIco) + u',';
     s << u"EX_NAZEV  = @OdeFirma,"_s;
     s << u"datumcas = \""_s + doubleQuotedBody(now.toString(u"yyyy-MM-dd HH:mm:ss"_s)) + u"\","_s;
     s << u"doklad = \"ZA\", cislodokla = "_s + text(partieCela + u'-' + zadostO) + u',';
     s << u"ICO = "_s + text(p.PartnerIco) + u',';
+    if (!key.isEmpty()) s << u"klic = "_s + text(key) + u',';
     s << u"NAZEVPODNI = @PriFirma;"_s;
     return s;
 }

@@ -116,7 +116,8 @@ QStringList submissionScript(const TDataSet& request, const QString& companyIco,
 inline const QString kSubmissionReadBack = QStringLiteral("select @poslID as id, @idTrivan as id_trivan");
 
 // Export of one queued row into ex_zadost and its row in historie (without the script's start
-// and end lines). now is the local time of sending.
+// and end lines). now is the local time of sending. A row with an export key (field EX_KLIC)
+// writes it into historie.klic, where a key the server holds already adds no second row.
 QStringList exportRow(const TDataSet& row, const TExportParties& parties, const QDateTime& now);
 inline const QString kCommit = QStringLiteral("commit;");
 

@@ -7,6 +7,9 @@
 // ends with every copy that waited in the export queue on the server exactly once, and with every
 // local table readable by dbfread.
 //
+// Built a second time against a three-node Galera cluster (KVOR_ROAD_CLUSTER_DIR): one node stops in
+// the middle of the last day, comes back after the road, and must then hold what the others hold.
+//
 // The user is stood in for at three narrow seams only: the program's own seam for modal questions
 // and dialogs (Seams), the print preview's modal run (PreviewWatch), in which the user presses
 // "PDF" and this test names the file, and the desktop's PDF viewer for the result document
@@ -157,6 +160,9 @@ private slots:
     void road_data();
     void road();
     void endOfTheRoad();
+#ifdef KVOR_ROAD_CLUSTER_DIR
+    void everyNodeHoldsTheRoad();
+#endif
     void cleanupTestCase();
 
 private:
@@ -171,6 +177,9 @@ private:
     void resultDocument(TForm1& form, const QString& lot, const QByteArray& document);
 
     void setReachable(bool reachable);
+#ifdef KVOR_ROAD_CLUSTER_DIR
+    void clusterScript(const QStringList& arguments);
+#endif
     QMap<QString, QList<QVariantMap>> readWithDbfread(const QStringList& tables);
     QVariantMap serverRow(const QString& table, const QString& where);
 
@@ -393,6 +402,12 @@ void TestWholeRoad::road() {
                  requestNumber(kIco, std::llround(requestTable(*form)->FieldByName(u"id"_s)->AsFloat())));
     }
     expected.insert(u"id_trivan"_s, number);
+#ifdef KVOR_ROAD_CLUSTER_DIR
+    // On the cluster, a node that this workstation does not use stops in the middle of the last
+    // day; the other two go on as the cluster, and the print, the histories and the result come
+    // from it.
+    if (reachable && !firstStart) clusterScript({u"stop-node"_s, u"3"_s});
+#endif
 
     // "Tisk" to the partner office: a copy into the export queue, sent at once when the server is
     // there; the form in the preview, saved to PDF by its "PDF" button.
@@ -527,6 +542,41 @@ void TestWholeRoad::endOfTheRoad() {
     QCOMPARE(records.value(u"zadost2.dbf"_s).size(), 2);  // the last two labels
     QCOMPARE(records.value(u"zadostex.dbf"_s).size(), 0); // the queue went out
 }
+
+#ifdef KVOR_ROAD_CLUSTER_DIR
+// The stopped node comes back and catches up; then every node holds the company's rows as the node
+// the workstation used does, each once.
+void TestWholeRoad::everyNodeHoldsTheRoad() {
+    clusterScript({u"resume-node"_s, u"3"_s});
+    const QStringList queries{
+        u"select PARTIECELA, id_trivan, ULC from kvor_zadost where ICO = '%1' order by id"_s,
+        u"select PARTIECELA, PRI_ICO from ex_zadost where EX_ICO = '%1' order by id"_s,
+        u"select cislodokla, klic from historie where EX_ICO = '%1' order by id"_s,
+        u"select cislodokladu, md5(obsah) from kvor_doklady where ICO = '%1' order by id"_s,
+        u"select id_firma, computername from kvor_historiem where ICO = '%1' order by id"_s,
+    };
+    for (int node = 2; node <= 3; ++node) {
+        TServerConfig config = vendorDbConfig();
+        config.Port = KVOR_TEST_DB_PORT + node - 1;
+        TVendorDb other(config);
+        for (const QString& query : queries) {
+            const QList<QVariantList> here = m_db->rows(query.arg(kIco));
+            QVERIFY(!here.isEmpty());
+            QVERIFY2(other.rows(query.arg(kIco)) == here, qPrintable(u"node %1: "_s.arg(node) + query));
+        }
+    }
+}
+
+void TestWholeRoad::clusterScript(const QStringList& arguments) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(u"bash"_s, QStringList{QStringLiteral(KVOR_ROAD_CLUSTER_SCRIPT), arguments.value(0),
+                                   QStringLiteral(KVOR_ROAD_CLUSTER_DIR)} +
+                           arguments.mid(1));
+    QVERIFY(p.waitForFinished(180000));
+    QVERIFY2(p.exitCode() == 0, p.readAll().constData());
+}
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // Steps

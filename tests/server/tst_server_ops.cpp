@@ -16,6 +16,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -246,6 +248,9 @@ private slots:
     void queuedCopiesGoToThePartnerOfTheirOwnOffice();
     void failingExportKeepsTheQueue();
     void droppedConnectionDuringExportCommitsNothing();
+    void neighbouringSubmissionsDoNotWaitForEachOther();
+    void resentCopyAddsNoSecondRegisterRow_data();
+    void resentCopyAddsNoSecondRegisterRow();
 
     void firstStartRebuildsBothLists_data();
     void firstStartRebuildsBothLists();
@@ -671,7 +676,7 @@ void TstServerOps::droppedConnectionDuringExportCommitsNothing() {
         TVendorDb admin(company);
         for (int i = 0; i < 400 && !killed; ++i) {
             const QVariant id = admin.value(u"select id from information_schema.processlist "
-                                            "where info like 'insert into historie%'"_s);
+                                            "where info like 'insert ignore into historie%'"_s);
             if (id.isValid()) {
                 admin.exec(u"KILL CONNECTION %1"_s.arg(id.toLongLong()));
                 killed = true;
@@ -695,6 +700,103 @@ void TstServerOps::droppedConnectionDuringExportCommitsNothing() {
     QCOMPARE(w.queued(), 1);
     QCOMPARE(m_db->count(u"from ex_zadost where EX_ICO = '%1'"_s.arg(ico)), 0);
     QCOMPARE(m_db->count(u"from historie where EX_ICO = '%1'"_s.arg(ico)), 0);
+}
+
+// Two workstations submit at the same moment, their requests next to each other in the request
+// key's index: each script first deletes its request's earlier row (there is none), then inserts.
+// The server must not make either wait for the other; locking the gap between the two keys would
+// make the first insert wait for the second script and, once that inserts, deadlock.
+void TstServerOps::neighbouringSubmissionsDoNotWaitForEachOther() {
+    const int first = uniqueIdFirma();
+    const int second = uniqueIdFirma();
+    TVendorDb a, b;
+    const QString ico = uniqueIco();
+    const auto key = [](int idFirma) {
+        return u"id_firma = %1, ZADOST_O = 'U', PARTIECELA = '12-1234-00017-01'"_s.arg(idFirma);
+    };
+    for (TVendorDb* db : {&a, &b}) {
+        db->exec(u"set innodb_lock_wait_timeout = 3"_s);
+        db->exec(u"BEGIN"_s);
+    }
+    for (const auto& [db, idFirma] : {std::pair{&a, first}, std::pair{&b, second}})
+        db->exec(u"DELETE FROM kvor_zadost WHERE "_s + key(idFirma).replace(u", "_s, u" AND "_s));
+    for (const auto& [db, idFirma] : {std::pair{&a, first}, std::pair{&b, second}})
+        db->exec(u"INSERT INTO kvor_zadost SET ICO = '%1', "_s.arg(ico) + key(idFirma));
+    a.exec(u"commit"_s);
+    b.exec(u"commit"_s);
+    QCOMPARE(m_db->count(u"from kvor_zadost where ICO = '%1'"_s.arg(ico)), 2);
+}
+
+// The acknowledgement of a committed export is lost: the queue still holds the copies as they were
+// before the send, and the next export step sends them again. Each key stays one register row; a
+// new print of the same request is a new copy with a key of its own. A queue file of the older
+// layout (no key field) opens, gets its keys before anything is sent, and loses no row.
+void TstServerOps::resentCopyAddsNoSecondRegisterRow_data() {
+    QTest::addColumn<bool>("olderLayout");
+    QTest::newRow("queue file of the older layout") << true;
+    QTest::newRow("queue file with the key field") << false;
+}
+
+void TstServerOps::resentCopyAddsNoSecondRegisterRow() {
+    QFETCH(bool, olderLayout);
+    Workplace w;
+    if (!olderLayout) {
+        TFieldDefs defs = requestRecordDefs();
+        defs << exportKeyFieldDef();
+        defs.last().FieldNo = int(defs.size());
+        w.DbfEx.SetFieldDefs(defs);
+        w.DbfEx.CreateTable();
+    }
+    QMap<QString, QVariant> second = sampleRequest();
+    second[u"PARTIECELA"_s] = u"12-1234-00018-01"_s;
+    w.queue({sampleRequest(), second, sampleRequest()});
+    const QString ico = uniqueIco();
+    const TExportParties parties{ico, u"Osivo"_s, u"46347801"_s};
+
+    // Offline, the copies get their keys all the same, each its own.
+    TServerLink offline(unreachableConfig());
+    QVERIFY(!udelejData(offline, w.DbfEx, parties, w.folder()).Online);
+    QStringList keys;
+    w.DbfEx.Open();
+    for (w.DbfEx.First(); !w.DbfEx.Eof(); w.DbfEx.Next())
+        keys << w.DbfEx.FieldByName(kExportKeyField)->AsString();
+    w.DbfEx.Close();
+    QCOMPARE(keys.size(), 3);
+    QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), 3);
+    for (const QString& key : keys)
+        QVERIFY2(QRegularExpression(u"^[0-9a-f]{32}$"_s).match(key).hasMatch(), qPrintable(key));
+    QVERIFY(!QFile::exists(w.dataFile(u"zadostex_nove.dbf"_s)));
+    QFile queueFile(w.dataFile(u"zadostex.dbf"_s));
+    QVERIFY(queueFile.open(QIODevice::ReadOnly));
+    const QByteArray beforeTheSend = queueFile.readAll();
+    queueFile.close();
+
+    const auto register_ = [&] {
+        QStringList out;
+        for (const QVariantList& r :
+             m_db->rows(u"select cislodokla, count(*) from historie where EX_ICO = '%1' "
+                        "group by cislodokla order by cislodokla"_s.arg(ico)))
+            out << u"%1 x%2"_s.arg(r[0].toString()).arg(r[1].toInt());
+        return out;
+    };
+    const QStringList sentOnce{u"12-1234-00017-01-U x2"_s, u"12-1234-00018-01-U x1"_s};
+    TServerLink link(companyDbConfig(ico));
+    QCOMPARE(udelejData(link, w.DbfEx, parties, w.folder()).Sent, 3);
+    QCOMPARE(register_(), sentOnce);
+
+    // The queue as it was when the acknowledgement got lost: everything goes again, nothing doubles.
+    QVERIFY(queueFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    queueFile.write(beforeTheSend);
+    queueFile.close();
+    QCOMPARE(udelejData(link, w.DbfEx, parties, w.folder()).Sent, 3);
+    QCOMPARE(w.queued(), 0);
+    QCOMPARE(register_(), sentOnce);
+    QCOMPARE(m_db->count(u"from ex_zadost where EX_ICO = '%1'"_s.arg(ico)), 2);
+
+    // Another print of the request is another copy.
+    w.queue({sampleRequest()});
+    QCOMPARE(udelejData(link, w.DbfEx, parties, w.folder()).Sent, 1);
+    QCOMPARE(register_(), (QStringList{u"12-1234-00017-01-U x3"_s, u"12-1234-00018-01-U x1"_s}));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 // The vendor database fails under each server operation of the main window: stopped before the
-// operation, or killed while the operation's statement waits on the server. Whatever happens, the
+// operation, or killed while the operation's statement waits on the server; and the link of a print
+// to a partner dies after the server committed the export, before the client heard the commit.
+// Whatever happens, the
 // local tables stay readable (read back by dbfread), the request stays posted, the export queue
 // keeps every copy, the user is told in Czech, and once the server is back one print sends each
 // queued copy exactly once.
@@ -7,12 +9,15 @@
 // The server is a MariaDB of this test's own (fault_db fixture), so that stopping and killing it
 // disturbs no other test. "Killed while waiting" is made deterministic: a second connection holds
 // the table the operation needs locked, and the server is killed (SIGKILL) as soon as the
-// operation's statement shows up waiting for it in the process list.
+// operation's statement shows up waiting for it in the process list. The lost acknowledgement
+// is made by a relay between client and server, which drops the first answer the server sends once
+// the export's register rows can be seen committed from another connection.
 #include "app/AppFixture.h"
 #include "history/HistoryGrid.h"
 #include "history/ResultDocument.h"
 #include "history/histo.h"
 #include "print/PreviewWatch.h"
+#include "support/TcpRelay.h"
 #include "support/VendorDb.h"
 
 #include <QAction>
@@ -37,6 +42,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 enum class Op { Lookup, Submission, Export, CodeLists, History, ResultDocument };
+enum class Fault { Stopped, Killed, AcknowledgementLost };
 
 const QString kIco = u"12345678"_s;
 const QString kPartnerOffice = u"Osiva Haná a.s., laboratoř Kroměříž"_s;
@@ -187,6 +193,7 @@ int rowWithUlc(THistoryWindow& w, const QString& ulc) {
 } // namespace
 
 Q_DECLARE_METATYPE(Op)
+Q_DECLARE_METATYPE(Fault)
 
 class TestFaultServer : public QObject {
     Q_OBJECT
@@ -209,7 +216,7 @@ void TestFaultServer::initTestCase() {
 
 void TestFaultServer::serverFails_data() {
     QTest::addColumn<Op>("op");
-    QTest::addColumn<bool>("killed");
+    QTest::addColumn<Fault>("fault");
     QTest::addColumn<QString>("table");     // locked until the statement waits for it
     QTest::addColumn<QString>("statement"); // how the waiting statement begins
     // What a stopped server shows: that warning; "-": nothing at all; empty: the error box of the
@@ -236,17 +243,23 @@ void TestFaultServer::serverFails_data() {
     };
     for (const Row& r : rows) {
         QTest::addRow("%s, server stopped before", r.name)
-            << r.op << false << r.table << r.statement << r.offline;
-        QTest::addRow("%s, server killed during", r.name) << r.op << true << r.table << r.statement << lost;
+            << r.op << Fault::Stopped << r.table << r.statement << r.offline;
+        QTest::addRow("%s, server killed during", r.name)
+            << r.op << Fault::Killed << r.table << r.statement << lost;
     }
     // Killed after the script has already changed ex_zadost inside its transaction.
     QTest::newRow("Tisk to a partner, server killed halfway through the script")
-        << Op::Export << true << u"historie"_s << u"insert into historie"_s << lost;
+        << Op::Export << Fault::Killed << u"historie"_s << u"insert ignore into historie"_s << lost;
+    // The server committed the export; its answer to the commit never arrives.
+    QTest::newRow("Tisk to a partner, acknowledgement of the commit lost")
+        << Op::Export << Fault::AcknowledgementLost << QString() << QString() << lost;
 }
 
 void TestFaultServer::serverFails() {
     QFETCH(Op, op);
-    QFETCH(bool, killed);
+    QFETCH(Fault, fault);
+    const bool killed = fault == Fault::Killed;
+    const bool acknowledgementLost = fault == Fault::AcknowledgementLost;
     QFETCH(QString, table);
     QFETCH(QString, statement);
     QFETCH(QString, offline);
@@ -257,8 +270,12 @@ void TestFaultServer::serverFails() {
         db.exec(u"delete from historie where EX_ICO = '%1'"_s.arg(kIco));
         db.exec(u"delete from kvor_zadost where ICO = '%1' and PARTIECELA = '%2'"_s.arg(kIco, kRequest));
     }
+    // With the acknowledgement to lose, the client reaches the server through the relay, which
+    // passes everything until it is armed.
+    TcpRelay relay(KVOR_FAULT_DB_PORT);
+    TVendorDb committed(faultDbConfig()); // asked from the relay's thread only
     AppFolder folder;
-    folder.writeIdentity(KVOR_FAULT_DB_PORT,
+    folder.writeIdentity(acknowledgementLost ? relay.port() : KVOR_FAULT_DB_PORT,
                          companyServerLines(kIco, FaultDb::dir(), KVOR_FAULT_DB_PORT).mid(1));
     {
         // The check for a new version finds nothing listening, at once.
@@ -267,6 +284,7 @@ void TestFaultServer::serverFails() {
         settings.write("[LogON]\r\n_FTP=127.0.0.1\r\n_FTPport=1\r\n");
     }
     folder.writeRequests(u"zadost.dbf"_s, {request(kRequest, u"00777"_s, 41)});
+    // A queue file of the layout before the export keys, as a print of an older version left it.
     folder.writeRequests(u"zadostex.dbf"_s, {request(kQueued, u"00778"_s, 40)});
     {
         QFile old(folder.path(u"ulc.pdf"_s));
@@ -289,7 +307,10 @@ void TestFaultServer::serverFails() {
     // The fault, at the moment the operation is about to reach the server.
     std::unique_ptr<KillWhileWaiting> killer;
     auto fail = [&] {
-        if (killed)
+        if (acknowledgementLost)
+            relay.cutWhen(
+                [&] { return committed.count(u"from historie where EX_ICO = '%1'"_s.arg(kIco)) > 0; });
+        else if (killed)
             killer = std::make_unique<KillWhileWaiting>(table, statement);
         else
             FaultDb::stop();
@@ -344,6 +365,7 @@ void TestFaultServer::serverFails() {
         QVERIFY(killer);
         QVERIFY2(killer->killed(), "the operation's statement never waited for the locked table");
     }
+    if (acknowledgementLost) QVERIFY2(relay.cut(), "the export never committed");
     if (op == Op::ResultDocument) QVERIFY(listedRows > 0);
     if (op == Op::History) QCOMPARE(listedRows, 0);
 
@@ -380,14 +402,14 @@ void TestFaultServer::serverFails() {
     QCOMPARE(fileBytes(folder.path(u"ulc.pdf"_s)), kOldDocument);
     QVERIFY(opened.isEmpty());
 
-    // The server comes back: nothing of the failed operation was committed there, "Zapsat" sends the
-    // request, and the next print to the partner sends each queued copy exactly once, the print's
-    // own copy included.
+    // The server comes back: nothing of the failed operation was committed there (or, with the
+    // acknowledgement lost, all of it), "Zapsat" sends the request, and the next print to the
+    // partner sends each queued copy exactly once, the print's own copy included.
     FaultDb::resume();
     TVendorDb db(faultDbConfig());
     QCOMPARE(db.count(u"from kvor_zadost where ICO = '%1' and PARTIECELA = '%2'"_s.arg(kIco, kRequest)), 0);
-    QCOMPARE(db.count(u"from historie where EX_ICO = '%1'"_s.arg(kIco)), 0);
-    QCOMPARE(db.count(u"from ex_zadost where EX_ICO = '%1'"_s.arg(kIco)), 0);
+    QCOMPARE(db.count(u"from historie where EX_ICO = '%1'"_s.arg(kIco)), acknowledgementLost ? 2 : 0);
+    QCOMPARE(db.count(u"from ex_zadost where EX_ICO = '%1'"_s.arg(kIco)), acknowledgementLost ? 2 : 0);
     seams.questions.clear();
     seams.errors.clear();
     // "Zapsat" sends the request once; the local record takes the server's number.
