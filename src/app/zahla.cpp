@@ -893,11 +893,11 @@ void TForm1::aDBF(bool startupMode) {
     TCodeListHooks hooks;
     hooks.RebuildStarted = [&] { working = std::make_unique<TWorkingWindow>(kWorkingCodeLists, this); };
     hooks.RebuildFinished = [&] { working.reset(); };
-    const TCodeListTables tables{DsDatabase1, DsDbfTable33, DsMemTable33, DbfAd, DsDbfTable1, DsMemTable1};
     TCodeListOutcome outcome;
     std::exception_ptr failure;
     try {
-        outcome = kvor::aDBF(*m_link, tables, startupMode, programFile(QStringLiteral("kvor.ini")), hooks);
+        outcome = kvor::aDBF(*m_link, DsDatabase1->DatabaseName(), *DsMemTable33, startupMode,
+                             programFile(QStringLiteral("kvor.ini")), hooks);
     } catch (...) {
         // A rebuild or a reload of the local lists failed; the connection attempt says whether
         // the server was reached, and its answer comes first.
