@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
         t.restart();
         DsDbfTable33.SetDatabase(&database);
         DsDbfTable33.SetTableName(QStringLiteral("krok.dbf"));
+        DsDbfTable33.SetBufferRecords(1000);
         DsMemTable33.LoadRecords(DsDbfTable33, 0, false);
         const double reloadMs = t.nsecsElapsed() / 1e6;
 

@@ -20,6 +20,7 @@ namespace {
 
 const QString kSection = QStringLiteral("UpdateTable");
 const QString kKey = QStringLiteral("odruda");
+constexpr int kListReadRecords = 1000;
 
 QDateTime serverChangeTime(TServerLink& link) {
     TZQuery& q = link.ZQuery1;
@@ -107,6 +108,9 @@ bool loadVarieties(const QString& dataFolder, TDsMemTable& varieties) {
     list.SetTableName(QStringLiteral("cenik.dbf"));
     if (!QFile::exists(list.TablePath())) return false;
     list.SetExclusive(false);
+    // The list is read from start to end: blocks of a thousand records take far fewer reads of the
+    // file than the default ten.
+    list.SetBufferRecords(kListReadRecords);
     varieties.LoadRecords(list, 0, false);
     list.Close();
     varieties.Open();
