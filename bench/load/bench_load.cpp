@@ -146,8 +146,8 @@ public:
         database.SetName(u"Database1"_s);
         QDir(folder.path()).mkpath(u"data"_s);
         database.SetDatabaseName(folder.filePath(u"data"_s));
-        TDsDbfTable Dbf5, DbfEx, DsDbfTable33, DbfAd, DsDbfTable1;
-        TDsMemTable DsMemTable33, DsMemTable1;
+        TDsDbfTable Dbf5, DbfEx;
+        TDsMemTable DsMemTable33;
         const auto place = [&database](TDsDbfTable& t, const QString& name, const QString& file) {
             t.SetName(name);
             t.SetDatabase(&database);
@@ -155,11 +155,7 @@ public:
         };
         place(Dbf5, u"Dbf5"_s, u"zadost.dbf"_s);
         place(DbfEx, u"DbfEx"_s, u"zadostex.dbf"_s);
-        place(DbfAd, u"DbfAd"_s, u"zadostad.dbf"_s);
-        DsDbfTable33.SetName(u"DsDbfTable33"_s);
-        DsDbfTable1.SetName(u"DsDbfTable1"_s);
         DsMemTable33.SetName(u"DsMemTable33"_s);
-        DsMemTable1.SetName(u"DsMemTable1"_s);
         Dbf5.SetFieldDefs(testing::requestRecordDefs());
         Dbf5.CreateTable();
         TFieldDefs queueDefs = testing::requestRecordDefs();
@@ -176,9 +172,7 @@ public:
             ++out.lookups;
         });
         timed(out, CodeListRefresh, [&] {
-            const TCodeListTables tables{&database, &DsDbfTable33, &DsMemTable33,
-                                         &DbfAd,    &DsDbfTable1,  &DsMemTable1};
-            aDBF(link, tables, false, folder.filePath(u"kvor.ini"_s));
+            aDBF(link, database.DatabaseName(), DsMemTable33, false, folder.filePath(u"kvor.ini"_s));
         });
         for (int s = 0; s < kSubmissions; ++s) {
             const QString lot = lotOf(m_index, s);

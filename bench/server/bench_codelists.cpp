@@ -10,6 +10,7 @@
 #include "../BenchReport.h"
 #include "../BenchServer.h"
 #include "server/CodeLists.h"
+#include "server/ResultFile.h"
 #include "server/ServerSql.h"
 #include "tablestore/DsDbfTable.h"
 #include "tablestore/DsMemTable.h"
@@ -68,10 +69,8 @@ int main(int argc, char** argv) {
         QDir(dir.path()).mkpath(QStringLiteral("data"));
         TDsDatabase database;
         database.SetDatabaseName(dir.filePath(QStringLiteral("data")));
-        TDsDbfTable DsDbfTable33, DbfAd, DsDbfTable1;
-        TDsMemTable DsMemTable33, DsMemTable1;
-        const TCodeListTables tables{&database, &DsDbfTable33, &DsMemTable33,
-                                     &DbfAd,    &DsDbfTable1,  &DsMemTable1};
+        TDsDbfTable DsDbfTable33;
+        TDsMemTable DsMemTable33;
         const QString ini = dir.filePath(QStringLiteral("kvor.ini"));
 
         // The two sides take turns, so that a load of the machine that comes and goes falls on both.
@@ -79,7 +78,7 @@ int main(int argc, char** argv) {
         for (int r = 0; r < runs; ++r) {
             QElapsedTimer t;
             t.start();
-            const TCodeListOutcome out = aDBF(link, tables, false, ini);
+            const TCodeListOutcome out = aDBF(link, database.DatabaseName(), DsMemTable33, false, ini);
             rebuild.push_back(t.nsecsElapsed() / 1e6);
             if (!out.Rebuilt || DsMemTable33.RecordCount() != varieties)
                 throw EDatabaseError(
@@ -96,33 +95,20 @@ int main(int argc, char** argv) {
         // Where the time of one variety list goes, step by step as the rebuild takes them.
         QElapsedTimer t;
         t.start();
-        link.ZQuery1.SQL() = QStringList{sql::kVarietyQuery};
-        link.ZQuery1.Open();
-        const double queryMs = t.nsecsElapsed() / 1e6;
-        t.restart();
-        DsMemTable1.LoadRecords(link.ZQuery1, 0, false);
-        link.ZQuery1.Close();
-        const double loadMs = t.nsecsElapsed() / 1e6;
-        t.restart();
-        DsDbfTable1.SetDatabase(&database);
-        DsDbfTable1.SetTableName(QStringLiteral("krok.dbf"));
-        DsDbfTable1.SetFieldDefs(DsMemTable1.FieldDefs());
-        DsDbfTable1.SetExclusive(true);
-        DsDbfTable1.CreateTable();
-        DsMemTable1.SaveRecords(DsDbfTable1, 0);
-        DsMemTable1.Close();
-        DsDbfTable1.Close();
-        const double saveMs = t.nsecsElapsed() / 1e6;
+        if (!writeResultFile(link.ZConnection1, sql::kVarietyQuery,
+                             QDir(database.DatabaseName()).filePath(QStringLiteral("krok.dbf"))))
+            throw EDatabaseError(QStringLiteral("the variety list did not go straight into its file"));
+        const double writeMs = t.nsecsElapsed() / 1e6;
         t.restart();
         DsDbfTable33.SetDatabase(&database);
         DsDbfTable33.SetTableName(QStringLiteral("krok.dbf"));
+        DsDbfTable33.SetBufferRecords(1000);
         DsMemTable33.LoadRecords(DsDbfTable33, 0, false);
         const double reloadMs = t.nsecsElapsed() / 1e6;
 
         const double a = bench::median(rebuild), b = bench::median(fetch);
-        std::printf("variety list steps: query %.1f ms, into memory table %.1f ms, into cenik.dbf %.1f ms, "
-                    "back into DsMemTable33 %.1f ms\n",
-                    queryMs, loadMs, saveMs, reloadMs);
+        std::printf("variety list steps: statement into cenik.dbf %.1f ms, back into DsMemTable33 %.1f ms\n",
+                    writeMs, reloadMs);
         std::printf("| case | ratio | medians of %d runs |\n", runs);
         std::printf("| code-list rebuild of %d varieties / the mariadb client fetching the same statement "
                     "| %.2fx | %.1f vs %.1f ms |\n",

@@ -338,12 +338,11 @@ void TForm1::aDBF(bool startupMode) {
     TCodeListHooks hooks;
     hooks.RebuildStarted = [&] { working = std::make_unique<TWorkingWindow>(kWorkingCodeLists, this); };
     hooks.RebuildFinished = [&] { working.reset(); };
-    const TCodeListTables tables{&m_tables.Database(), DsDbfTable33, DsMemTable33, DbfAd,
-                                 DsDbfTable1,          DsMemTable1};
     TCodeListOutcome outcome;
     std::exception_ptr failure;
     try {
-        outcome = kvor::aDBF(*m_link, tables, startupMode, m_folder.settingsFile(), hooks);
+        outcome = kvor::aDBF(*m_link, m_tables.Database().DatabaseName(), *DsMemTable33, startupMode,
+                             m_folder.settingsFile(), hooks);
     } catch (...) {
         // A rebuild or a reload of the local lists failed; the connection attempt says whether
         // the server was reached, and its answer comes first.

@@ -110,13 +110,8 @@ void TForm1::createTables() {
     Dbf2st = m_tables.Table("Dbf2st", "zadost2.dbf", true);
     DbfEx = m_tables.Table("DbfEx", "zadostex.dbf", true);
     DbfAd = m_tables.Table("DbfAd", "zadostad.dbf", true);
-    // The price list is read through one component and rebuilt through the other.
-    DsDbfTable33 = m_tables.Table("DsDbfTable33", "cenik.dbf");
-    DsDbfTable1 = m_tables.Table("DsDbfTable1", "cenik.dbf", true);
     DsMemTable33 = new TDsMemTable(this);
     DsMemTable33->SetName(QStringLiteral("DsMemTable33"));
-    DsMemTable1 = new TDsMemTable(this);
-    DsMemTable1->SetName(QStringLiteral("DsMemTable1"));
 }
 
 void TForm1::buildMenu() {

@@ -119,10 +119,8 @@ private:
     TDsDbfTable* Dbf2st = nullptr;       // the label slots
     TDsDbfTable* DbfEx = nullptr;        // the export queue
     TDsDbfTable* DbfAd = nullptr;        // the offices' addresses
-    TDsDbfTable* DsDbfTable33 = nullptr; // reads the price list
-    TDsDbfTable* DsDbfTable1 = nullptr;  // writes the rebuilt lists
     TDsMemTable* DsMemTable33 = nullptr; // the variety list
-    TDsMemTable* DsMemTable1 = nullptr;  // a server result on its way into a file
+
     TDataSource* m_request = nullptr;
     std::unique_ptr<TServerLink> m_link;
     TSendState* m_sendState = nullptr; // whether the current request's last save reached the server

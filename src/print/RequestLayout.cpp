@@ -6,6 +6,8 @@
 #include "print/Barcode.h"
 #include "tablestore/DsDataSet.h"
 
+#include <algorithm>
+
 namespace kvor {
 
 namespace {
@@ -41,10 +43,42 @@ TRequestLayout::~TRequestLayout() = default;
 void TRequestLayout::FormCreate() {
     const TCompanyIdentity identity = TCompanyIdentity::read(TIniFile(m_iniFile));
     for (const IdentityRow& row : identityRows) {
-        auto* label = dynamic_cast<TReportLabel*>(QuickRep1.find(QString::fromLatin1(row.element)));
-        if (label) label->Caption = identity.*row.value;
+        if (TReportLabel* label = identityLabel(row.element)) label->Caption = identity.*row.value;
     }
-    QuickRep1.element<TReportLabel>(QStringLiteral("QRLabel36")).Caption = makersCreditLine();
+    QRLabel36->Caption = makersCreditLine();
+}
+
+void TRequestLayout::bindElements(std::initializer_list<const char*> identityNotPrinted) {
+    const auto label = [this](const char* name) {
+        return &QuickRep1.element<TReportLabel>(QString::fromLatin1(name));
+    };
+    for (const char* name : identityNotPrinted) {
+        const QString element = QString::fromLatin1(name);
+        if (QuickRep1.find(element))
+            throw EReportError(QStringLiteral("Sestava tiskne prvek %1, který nemá tisknout.").arg(element));
+        m_identityNotPrinted.push_back(element);
+    }
+    QRLabelPartie = label("QRLabelPartie");
+    QRLabel13 = label("QRLabel13");
+    QRLabelKat = label("QRLabelKat");
+    QRLabelUKZUZ = label("QRLabelUKZUZ");
+    QRLabel33 = label("QRLabel33");
+    QRLabelCZP = label("QRLabelCZP");
+    QRLabel36 = label("QRLabel36");
+    if (m_column == TLayoutColumn::RequestForm) {
+        QRLabelVZ = label("QRLabelVZ");
+        QRLabelNizsi = label("QRLabelNizsi");
+        QRLabelHH = label("QRLabelHH");
+    }
+    m_grossWeight = {label("QRLabelBrutto"), &QuickRep1.element<TReportDBText>(QStringLiteral("QRDBText43")),
+                     &QuickRep1.element<TReportDBText>(QStringLiteral("QRDBText44"))};
+    QRImageCK = &QuickRep1.element<TReportImage>(QStringLiteral("QRImageCK"));
+}
+
+TReportLabel* TRequestLayout::identityLabel(const char* name) const {
+    const QString element = QString::fromLatin1(name);
+    if (std::ranges::find(m_identityNotPrinted, element) != m_identityNotPrinted.end()) return nullptr;
+    return &QuickRep1.element<TReportLabel>(element);
 }
 
 QString TRequestLayout::text(const char* field) const {
@@ -73,27 +107,22 @@ TReportText::PrintHook TRequestLayout::secondCountHook() const {
 }
 
 void TRequestLayout::applyRequestRules() {
-    const auto label = [this](const char* name) -> TReportLabel& {
-        return QuickRep1.element<TReportLabel>(QString::fromLatin1(name));
-    };
-    label("QRLabelPartie").Caption = printedLotNumber(text("PARTIECELA"));
-    label("QRLabel13").Caption = purposeText(text("ZADOST_O"), m_column);
-    label("QRLabelKat").Caption.clear();
-    label("QRLabelKat").Caption = categoryText(text("STUPEN"), m_column);
-    label("QRLabelUKZUZ").Caption = text("POOT");
-    label("QRLabelUKZUZ").Font.Size = 9;
-    label("QRLabel33").Caption = labelTypeText(text("TYP_NA"));
+    QRLabelPartie->Caption = printedLotNumber(text("PARTIECELA"));
+    QRLabel13->Caption = purposeText(text("ZADOST_O"), m_column);
+    QRLabelKat->Caption = categoryText(text("STUPEN"), m_column);
+    QRLabelUKZUZ->Caption = text("POOT");
+    QRLabelUKZUZ->Font.Size = 9;
+    QRLabel33->Caption = labelTypeText(text("TYP_NA"));
     if (m_column == TLayoutColumn::RequestForm) {
-        label("QRLabelVZ").Caption = yesNoText(text("VEGET"));
-        label("QRLabelNizsi").Caption = yesNoText(text("UZNA_NIZSI"));
-        label("QRLabelHH").Caption = yesNoText(text("OPAKHH"));
+        QRLabelVZ->Caption = yesNoText(text("VEGET"));
+        QRLabelNizsi->Caption = yesNoText(text("UZNA_NIZSI"));
+        QRLabelHH->Caption = yesNoText(text("OPAKHH"));
     }
-    label("QRLabelCZP").Caption = lotOriginLine(text("CZP"), text("ZAHRPARTIE"));
+    QRLabelCZP->Caption = lotOriginLine(text("CZP"), text("ZAHRPARTIE"));
     const bool brutto = roundsToNonZero(number("BRUTTO"));
-    for (const char* name : {"QRLabelBrutto", "QRDBText43", "QRDBText44"})
-        QuickRep1.find(QString::fromLatin1(name))->Enabled = brutto;
-    TReportImage& barcode = QuickRep1.element<TReportImage>(QStringLiteral("QRImageCK"));
-    MakeBarcodePicture(text("id_trivan"), barcode.Picture, 30, false, QString());
+    for (TReportElement* element : m_grossWeight)
+        element->Enabled = brutto;
+    MakeBarcodePicture(text("id_trivan"), QRImageCK->Picture, 30, false, QString());
 }
 
 } // namespace kvor

@@ -1,12 +1,15 @@
 #pragma once
 // What the two request form layouts share: the report bound to the request table, the company
 // identity read from the settings file when the layout is created, and the band hook steps that
-// both forms run (the value rules with the form's own column).
+// both forms run (the value rules with the form's own column). The elements the hooks change are
+// found once, when the layout is made: a layout that lacks one does not get made at all.
 #include "print/ValueRules.h"
 #include "report/ReportModel.h"
 
 #include <QString>
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace kvor {
 
@@ -23,6 +26,11 @@ public:
 protected:
     // request: the request table (zadost.dbf); iniFile: the settings file with section "TFmozno".
     TRequestLayout(TDataSet& request, QString iniFile, TLayoutColumn column);
+
+    // Finds the elements the shared steps change, once the form's bands are built and before
+    // FormCreate; identityNotPrinted names the company identity texts the form has no place for.
+    // Raises EReportError for an element the layout lacks or holds as another kind.
+    void bindElements(std::initializer_list<const char*> identityNotPrinted = {});
 
     // Copies the company identity of the settings file into the captions of laNAZEV, laSIDLO,
     // ... for the keys the form prints; a missing file or key prints as an empty text.
@@ -41,6 +49,27 @@ protected:
     TDataSet& m_request;
     const QString m_iniFile;
     const TLayoutColumn m_column;
+
+    TReportLabel* QRLabelPartie = nullptr;
+    TReportLabel* QRLabelKat = nullptr;
+
+private:
+    // The label of a company identity text, or null when the form does not print it.
+    TReportLabel* identityLabel(const char* name) const;
+
+    std::vector<QString> m_identityNotPrinted;
+    TReportLabel* QRLabel13 = nullptr;
+    TReportLabel* QRLabelUKZUZ = nullptr;
+    TReportLabel* QRLabel33 = nullptr;
+    TReportLabel* QRLabelCZP = nullptr;
+    TReportLabel* QRLabel36 = nullptr;
+    // Only on the request form; null on the potato form.
+    TReportLabel* QRLabelVZ = nullptr;
+    TReportLabel* QRLabelNizsi = nullptr;
+    TReportLabel* QRLabelHH = nullptr;
+    // The gross weight's caption, value and unit: printed only for a gross weight.
+    std::vector<TReportElement*> m_grossWeight;
+    TReportImage* QRImageCK = nullptr;
 };
 
 // The maker's credit line at the foot of every layout: "Kvor Pro" and the program version.

@@ -15,6 +15,11 @@ public:
 
     void QRBand1BeforePrint();
     void QRBand2BeforePrint();
+
+private:
+    // Page 2's copies of page 1's lot number and category.
+    TReportLabel* QRLabelPartie2 = nullptr;
+    TReportLabel* QRLabelKat2 = nullptr;
 };
 
 } // namespace kvor

@@ -33,6 +33,13 @@ private:
 
     TDataSet& m_slots;
     const QString m_iniFile;
+    // The elements the band hook changes, found when the layout is made.
+    TReportLabel* QRLabelPartie = nullptr;
+    TReportLabel* QRLabel13 = nullptr;
+    TReportLabel* QRLabelKat = nullptr;
+    TReportLabel* QRLabel4 = nullptr;
+    TReportLabel* JvgQRLabel1 = nullptr;
+    TReportImage* QRImageCK = nullptr;
 };
 
 } // namespace kvor

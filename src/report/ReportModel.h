@@ -217,6 +217,12 @@ enum class TBandPrint {
     Skip   // the band neither prints nor takes space
 };
 
+// The element found under name as the kind T; raises EReportError when it is none or another kind.
+template <class T> T& elementOfKind(TReportElement* found, const QString& name) {
+    if (auto* e = dynamic_cast<T*>(found)) return *e;
+    throw EReportError(QStringLiteral("Sestava nemá prvek %1.").arg(name));
+}
+
 class TReportBand {
 public:
     using Hook = std::function<void(TReportBand& band, TBandPrint& print)>;
@@ -251,6 +257,8 @@ public:
 
     const std::vector<std::unique_ptr<TReportElement>>& Elements() const { return m_elements; }
     TReportElement* find(const QString& name) const;
+    // The element of that name and kind; raises EReportError when the band has none.
+    template <class T> T& element(const QString& name) const { return elementOfKind<T>(find(name), name); }
 
 private:
     template <class T> T& add(std::unique_ptr<T> element);
@@ -280,11 +288,9 @@ public:
     TReportBand* Detail() const { return m_detail.get(); }
     TReportBand* Summary() const { return m_summary.get(); }
     TReportElement* find(const QString& name) const;
-    // The element of that name and kind; raises EReportError when the layout has none.
-    template <class T> T& element(const QString& name) const {
-        if (auto* e = dynamic_cast<T*>(find(name))) return *e;
-        throw EReportError(QStringLiteral("Sestava nemá prvek %1.").arg(name));
-    }
+    // The element of that name and kind; raises EReportError when the layout has none. Layouts
+    // take the elements their hooks change this way when they are made, never while printing.
+    template <class T> T& element(const QString& name) const { return elementOfKind<T>(find(name), name); }
 
 private:
     std::unique_ptr<TReportBand> m_detail;

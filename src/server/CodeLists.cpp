@@ -2,6 +2,7 @@
 
 #include "platform/EmptyDate.h"
 #include "platform/ProfileFile.h"
+#include "server/ResultFile.h"
 #include "server/ServerSql.h"
 #include "tablestore/DsDbfApi.h"
 #include "tablestore/DsDbfTable.h"
@@ -19,6 +20,7 @@ namespace {
 
 const QString kSection = QStringLiteral("UpdateTable");
 const QString kKey = QStringLiteral("odruda");
+constexpr int kListReadRecords = 1000;
 
 QDateTime serverChangeTime(TServerLink& link) {
     TZQuery& q = link.ZQuery1;
@@ -50,67 +52,78 @@ struct LocalTableTypes {
     ~LocalTableTypes() { query.SetLocalTableTypes(false); }
 };
 
-// One list: the query's result through DsMemTable1 into a new file, which then takes the place of
-// the old one. The query gives every column as a type the file can hold (see TZQuery), so no
-// server column can make the rebuild fail.
-void rebuildList(TServerLink& link, const TCodeListTables& t, const QString& query, const QString& fileName) {
+// The query's result through a memory table into a new table at path.
+void copyThroughQuery(TServerLink& link, const QString& query, const QString& path) {
     TZQuery& q = link.ZQuery1;
-    t.DsMemTable1->Close();
-    t.DsDbfTable1->Close();
-    q.Close();
+    TDsMemTable rows;
     {
         LocalTableTypes types(q);
         q.SQL() = QStringList{query};
         q.Open();
     }
-    t.DsMemTable1->LoadRecords(q, 0, false);
+    rows.LoadRecords(q, 0, false);
     q.Close();
+    TDsDatabase database;
+    database.SetDatabaseName(QFileInfo(path).absolutePath());
+    TDsDbfTable file;
+    file.SetName(QStringLiteral("DsDbfTable1"));
+    file.SetDatabase(&database);
+    file.SetTableName(QFileInfo(path).fileName());
+    file.SetFieldDefs(rows.FieldDefs());
+    file.SetExclusive(true);
+    file.CreateTable();
+    rows.SaveRecords(file, 0);
+    file.Close();
+}
 
-    const QDir folder(t.Database->DatabaseName());
+// One list into a new file, which then takes the place of the old one. A list of text and dates
+// is written straight from the rows of the binary protocol; any other goes through the query with
+// local table types and a memory table, which give every column as a type the file can hold (see
+// TZQuery), so that no server column can make the rebuild fail.
+void rebuildList(TServerLink& link, const QString& dataFolder, const QString& query,
+                 const QString& fileName) {
+    TZQuery& q = link.ZQuery1;
+    q.Close();
+    const QDir folder(dataFolder);
     const QString base = QFileInfo(fileName).completeBaseName();
     const QString newPath = folder.filePath(base + QStringLiteral("_nove.dbf"));
     QFile::remove(newPath);
-
     try {
-        t.DsDbfTable1->SetDatabase(t.Database);
-        t.DsDbfTable1->SetTableName(QFileInfo(newPath).fileName());
-        t.DsDbfTable1->SetFieldDefs(t.DsMemTable1->FieldDefs());
-        t.DsDbfTable1->SetExclusive(true);
-        t.DsDbfTable1->CreateTable();
-        t.DsMemTable1->SaveRecords(*t.DsDbfTable1, 0);
-        t.DsMemTable1->Close();
-        t.DsDbfTable1->Close();
+        if (!writeResultFile(link.ZConnection1, query, newPath)) copyThroughQuery(link, query, newPath);
     } catch (...) {
         // The half-written file is of no use: the old list stays as it is.
-        t.DsMemTable1->Close();
-        t.DsDbfTable1->Close();
         QFile::remove(newPath);
         throw;
     }
     replaceFile(newPath, folder.filePath(base + QStringLiteral(".dbf")));
 }
 
-bool loadVarieties(const TCodeListTables& t) {
-    t.DsDbfTable33->Close();
-    t.DsMemTable33->Close();
-    t.DsDbfTable33->SetDatabase(t.Database);
-    t.DsDbfTable33->SetTableName(QStringLiteral("cenik.dbf"));
-    if (!QFile::exists(t.DsDbfTable33->TablePath())) return false;
-    t.DsDbfTable33->SetExclusive(false);
-    t.DsMemTable33->LoadRecords(*t.DsDbfTable33, 0, false);
-    t.DsDbfTable33->Close();
-    t.DsMemTable33->Open();
+bool loadVarieties(const QString& dataFolder, TDsMemTable& varieties) {
+    varieties.Close();
+    TDsDatabase database;
+    database.SetDatabaseName(dataFolder);
+    TDsDbfTable list;
+    list.SetName(QStringLiteral("DsDbfTable33"));
+    list.SetDatabase(&database);
+    list.SetTableName(QStringLiteral("cenik.dbf"));
+    if (!QFile::exists(list.TablePath())) return false;
+    list.SetExclusive(false);
+    // The list is read from start to end: blocks of a thousand records take far fewer reads of the
+    // file than the default ten.
+    list.SetBufferRecords(kListReadRecords);
+    varieties.LoadRecords(list, 0, false);
+    list.Close();
+    varieties.Open();
     return true;
 }
 
 // Whether both local lists are there and open as tables. A list that is missing or damaged (a
 // file cut short, a header overwritten) is rebuilt at start-up even when the server's lists did not
 // change since the last rebuild: the server holds them whole.
-bool localListsReadable(const TCodeListTables& t) {
-    const QDir folder(t.Database->DatabaseName());
+bool localListsReadable(const QString& dataFolder) {
     for (const char* name : {"cenik.dbf", "zadostad.dbf"}) {
         TDbfFile file;
-        if (file.Open(dbfTablePath(folder.path(), QString::fromLatin1(name)), true, false, 1, ascii_ANSI) !=
+        if (file.Open(dbfTablePath(dataFolder, QString::fromLatin1(name)), true, false, 1, ascii_ANSI) !=
             DS_OK)
             return false;
     }
@@ -131,12 +144,10 @@ QDateTime storedCodeListTime(const QString& iniPath) {
                                           QDateTime(QDate::currentDate().addDays(-999), QTime(0, 0)));
 }
 
-TCodeListOutcome aDBF(TServerLink& link, const TCodeListTables& t, bool startupMode, const QString& iniPath,
-                      const TCodeListHooks& hooks) {
+TCodeListOutcome aDBF(TServerLink& link, const QString& dataFolder, TDsMemTable& varieties, bool startupMode,
+                      const QString& iniPath, const TCodeListHooks& hooks) {
     TCodeListOutcome out;
-    t.DsDbfTable33->Close();
-    t.DsMemTable33->Close();
-    t.DbfAd->Close();
+    varieties.Close();
 
     std::exception_ptr failure;
     if (link.TestSQLjakje()) {
@@ -145,11 +156,11 @@ TCodeListOutcome aDBF(TServerLink& link, const TCodeListTables& t, bool startupM
             link.SetUpSession();
             const QDateTime serverTime = serverChangeTime(link);
             const QDateTime stored = storedCodeListTime(iniPath);
-            if (!startupMode || serverTime != stored || !localListsReadable(t)) {
+            if (!startupMode || serverTime != stored || !localListsReadable(dataFolder)) {
                 if (hooks.RebuildStarted) hooks.RebuildStarted();
                 FinishGuard finish{hooks};
-                rebuildList(link, t, sql::kVarietyQuery, QStringLiteral("cenik.dbf"));
-                rebuildList(link, t, sql::kAddressQuery, QStringLiteral("zadostad.dbf"));
+                rebuildList(link, dataFolder, sql::kVarietyQuery, QStringLiteral("cenik.dbf"));
+                rebuildList(link, dataFolder, sql::kAddressQuery, QStringLiteral("zadostad.dbf"));
                 link.ZQuery1.Close();
                 // Stored only now: a rebuild that did not finish is tried again at the next start.
                 TIniFile(iniPath).WriteDateTime(kSection, kKey, serverTime);
@@ -158,14 +169,12 @@ TCodeListOutcome aDBF(TServerLink& link, const TCodeListTables& t, bool startupM
         } catch (...) {
             failure = std::current_exception();
             link.ZQuery1.Close();
-            t.DsMemTable1->Close();
-            t.DsDbfTable1->Close();
         }
     }
 
     // The editor always works from the local files, whatever happened above.
     try {
-        out.VarietiesLoaded = loadVarieties(t);
+        out.VarietiesLoaded = loadVarieties(dataFolder, varieties);
     } catch (...) {
         if (!failure) throw;
     }

@@ -140,8 +140,11 @@ void TZConnection::CheckConnected() const {
 
 void TZConnection::RaiseLastError() const {
     CheckConnected();
-    const unsigned code = mysql_errno(m_mysql);
-    QString message = cp1250::decode(mysql_error(m_mysql));
+    RaiseError(mysql_errno(m_mysql), mysql_error(m_mysql));
+}
+
+void TZConnection::RaiseError(unsigned code, const char* libraryMessage) {
+    QString message = cp1250::decode(libraryMessage);
     // The library speaks English; the user is told in Czech what happened, and its text follows
     // for whoever looks for the cause.
     if (linkBroken(code)) message = lostConnectionText() + QStringLiteral("\r") + message;

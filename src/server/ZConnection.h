@@ -69,6 +69,8 @@ public:
     st_mysql* Handle() const { return m_mysql; }
     // The connection's last error as an exception; a closed connection gives "Není spojení se serverem".
     [[noreturn]] void RaiseLastError() const;
+    // An error the library reported elsewhere (a prepared statement's), told the same way.
+    [[noreturn]] static void RaiseError(unsigned code, const char* libraryMessage);
     void CheckConnected() const;
 
 private:

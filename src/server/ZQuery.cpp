@@ -238,6 +238,10 @@ QVariant valueOf(const TFieldDef& def, TColumnValue kind, const char* data, unsi
 
 } // namespace
 
+TFieldDef resultFieldDef(const MYSQL_FIELD& column, int fieldNo, bool localTableTypes) {
+    return columnOf(column, fieldNo, localTableTypes).Def;
+}
+
 TZQuery::TZQuery(QObject* parent) : TDataSet(parent) {}
 
 TZQuery::~TZQuery() = default;

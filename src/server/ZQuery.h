@@ -20,10 +20,15 @@
 #include <memory>
 #include <vector>
 
+struct st_mysql_field;
 struct st_mysql_res;
 struct st_mysql_rows;
 
 namespace kvor {
+
+// The field definition of a result column (fieldNo from 1), as the query gives it with or without
+// local table types; also for a prepared statement's result, whose columns are described the same way.
+TFieldDef resultFieldDef(const st_mysql_field& column, int fieldNo, bool localTableTypes);
 
 class TZQuery : public TDataSet {
     Q_OBJECT

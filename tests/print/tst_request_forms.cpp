@@ -2,10 +2,12 @@
 // pdftotext -bbox reads back where every caption and value stands, zbarimg decodes the barcode.
 // The value rules are checked on the rendered pages of both forms and the label sheet's column.
 #include "PrintFolder.h"
+#include "print/LayoutRows.h"
 #include "print/PrintJob.h"
 #include "print/tiskform3.h"
 #include "print/tiskformBram2.h"
 #include "report/ReportRender.h"
+#include "tablestore/DsMemTable.h"
 
 using namespace kvor;
 using namespace kvor::testing;
@@ -236,6 +238,32 @@ QString toolPath() {
     return QStringLiteral(KVOR_BINARY_DIR "/tools/kvor-print/kvor-print");
 }
 
+// A request form made of the rows a test gives, bound the way the real forms bind theirs.
+class RowsLayout : public TRequestLayout {
+public:
+    RowsLayout(TDataSet& request, TLayoutColumn column, std::span<const TLayoutRow> rows,
+               std::initializer_list<const char*> identityNotPrinted)
+        : TRequestLayout(request, QDir::temp().filePath(u"bez-nastaveni/kvor.ini"_s), column) {
+        addLayoutRows(QuickRep1.detail(u"QRBand1"_s, 100), rows, {});
+        bindElements(identityNotPrinted);
+        FormCreate();
+    }
+};
+
+// Every element the shared steps of the request forms change, each of its kind.
+QList<TLayoutRow> requestFormRows() {
+    QList<TLayoutRow> rows;
+    for (const char* name : {"QRLabelPartie", "QRLabel13", "QRLabelKat", "QRLabelUKZUZ", "QRLabel33",
+                             "QRLabelCZP",    "QRLabel36", "QRLabelVZ",  "QRLabelNizsi", "QRLabelHH",
+                             "QRLabelBrutto", "laNAZEV",   "laSIDLO",    "laULICECISLO", "laPSC",
+                             "laPOSTA",       "laICO",     "laTELEFON",  "laFAX",        "laEmail"})
+        rows << TLayoutRow{name, TRowContent::Value, {}, 10, 10, 0, 0, {}, {}};
+    rows << TLayoutRow{"QRDBText43", TRowContent::Field, u"BRUTTO"_s, 10, 20, 0, 0, {}, {}}
+         << TLayoutRow{"QRDBText44", TRowContent::Field, u"MJ"_s, 10, 20, 0, 0, {}, {}}
+         << TLayoutRow{"QRImageCK", TRowContent::Picture, {}, 10, 30, 10, 10, {}, {}};
+    return rows;
+}
+
 } // namespace
 
 class TestRequestForms : public QObject {
@@ -253,6 +281,8 @@ private slots:
     void potatoFormAsksForTwoSidedPrintingOfOneCopy();
     void numbersKeepEveryDigitInTheirBox_data();
     void numbersKeepEveryDigitInTheirBox();
+    void elementMissingFromTheTablesStopsTheLayoutWhenMade_data();
+    void elementMissingFromTheTablesStopsTheLayoutWhenMade();
 
 private:
     QTemporaryDir m_dir;
@@ -533,6 +563,55 @@ void TestRequestForms::numbersKeepEveryDigitInTheirBox() {
             QVERIFY(qAbs(w.top - inside[0].top) < 0.1);
         }
         QCOMPARE(printed.join(u' '), box.value);
+    }
+}
+
+// A name that the tables and the hooks spell differently fails when the layout is made, in every
+// test that makes it, not first when a request with the right values is printed.
+void TestRequestForms::elementMissingFromTheTablesStopsTheLayoutWhenMade_data() {
+    QTest::addColumn<bool>("potato");
+    QTest::addColumn<QStringList>("removed"); // left out of the rows
+    QTest::addColumn<QString>("retyped");     // made a caption turned upwards instead
+    QTest::addColumn<bool>("noEmail");        // the form says it prints no e-mail
+    QTest::addColumn<QString>("refused");     // the element the error names; empty: the layout is made
+    const QStringList yesNo{u"QRLabelVZ"_s, u"QRLabelNizsi"_s, u"QRLabelHH"_s};
+    const auto row = [](const char* name, bool potato, const QStringList& removed, const QString& retyped,
+                        bool noEmail, const QString& refused) {
+        QTest::newRow(name) << potato << removed << retyped << noEmail << refused;
+    };
+    row("all there", false, {}, {}, false, {});
+    row("potato form without yes/no texts", true, yesNo, {}, false, {});
+    row("request form without yes/no texts", false, yesNo, {}, false, u"QRLabelVZ"_s);
+    row("identity text missing", false, {u"laFAX"_s}, {}, false, u"laFAX"_s);
+    row("e-mail left out as the form says", true, {u"laEmail"_s}, {}, true, {});
+    row("e-mail there though the form says none", true, {}, {}, true, u"laEmail"_s);
+    row("gross weight value missing", false, {u"QRDBText43"_s}, {}, false, u"QRDBText43"_s);
+    row("barcode as a text", false, {}, u"QRImageCK"_s, false, u"QRImageCK"_s);
+}
+
+void TestRequestForms::elementMissingFromTheTablesStopsTheLayoutWhenMade() {
+    QFETCH(bool, potato);
+    QFETCH(QStringList, removed);
+    QFETCH(QString, retyped);
+    QFETCH(bool, noEmail);
+    QFETCH(QString, refused);
+    QList<TLayoutRow> rows;
+    for (TLayoutRow row : requestFormRows()) {
+        const QString name = QLatin1String(row.Name);
+        if (removed.contains(name)) continue;
+        if (name == retyped) row = TLayoutRow{row.Name, TRowContent::Rotated, {}, 10, 10, 5, 20, {}, {}};
+        rows << row;
+    }
+    TDsMemTable request;
+    const TLayoutColumn column = potato ? TLayoutColumn::PotatoForm : TLayoutColumn::RequestForm;
+    try {
+        RowsLayout layout(request, column, rows,
+                          noEmail ? std::initializer_list<const char*>{"laEmail"}
+                                  : std::initializer_list<const char*>{});
+        QVERIFY2(refused.isEmpty(), qPrintable(u"made without "_s + refused));
+    } catch (const EReportError& e) {
+        QVERIFY2(!refused.isEmpty(), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(refused), qPrintable(e.message()));
     }
 }
 

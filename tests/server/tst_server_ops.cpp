@@ -6,6 +6,8 @@
 #include "server/CodeLists.h"
 #include "server/CompanyLookup.h"
 #include "server/ExportQueue.h"
+#include "server/ResultFile.h"
+#include "server/ServerSql.h"
 #include "server/Submission.h"
 #include "support/VendorDb.h"
 #include "tablestore/DsDbfTable.h"
@@ -132,28 +134,22 @@ struct Workplace {
 // The code list components of the main window.
 struct CodeListPlace {
     Workplace place;
-    TDsDbfTable DsDbfTable33, DbfAd, DsDbfTable1;
-    TDsMemTable DsMemTable33, DsMemTable1;
+    TDsDbfTable DbfAd;
+    TDsMemTable DsMemTable33;
     int started = 0, finished = 0;
     TCodeListHooks hooks{[this] { ++started; }, [this] { ++finished; }};
 
     explicit CodeListPlace(const QString& subfolder = {}) : place(subfolder) {
-        DsDbfTable33.SetName(u"DsDbfTable33"_s);
         DbfAd.SetName(u"DbfAd"_s);
-        DsDbfTable1.SetName(u"DsDbfTable1"_s);
         DsMemTable33.SetName(u"DsMemTable33"_s);
-        DsMemTable1.SetName(u"DsMemTable1"_s);
         DbfAd.SetDatabase(&place.database);
         DbfAd.SetTableName(u"zadostad.dbf"_s);
-    }
-    TCodeListTables tables() {
-        return {&place.database, &DsDbfTable33, &DsMemTable33, &DbfAd, &DsDbfTable1, &DsMemTable1};
     }
     QString ini() const { return QDir(place.folder()).filePath(u"kvor.ini"_s); }
     TCodeListOutcome run(bool startup) { return run(startup, companyDbConfig(kListCompany)); }
     TCodeListOutcome run(bool startup, const TServerConfig& config) {
         TServerLink link(config);
-        return aDBF(link, tables(), startup, ini(), hooks);
+        return aDBF(link, place.database.DatabaseName(), DsMemTable33, startup, ini(), hooks);
     }
     // Field names and kinds of a local file ("adresa C80", "poplatek N", "platnostod D").
     QStringList layout(const QString& file) {
@@ -261,6 +257,8 @@ private slots:
     void localFilesHaveTheServersColumns();
     void changedServerColumnShowsUpLocally();
     void everyServerColumnTypeReachesTheLocalList();
+    void listWrittenFromTheRowsMatchesTheQueryCopy_data();
+    void listWrittenFromTheRowsMatchesTheQueryCopy();
     void offlineRefreshLoadsTheLocalList();
     void failedRebuildKeepsTheListsAndIsRetried_data();
     void failedRebuildKeepsTheListsAndIsRetried();
@@ -940,6 +938,57 @@ void TstServerOps::changedServerColumnShowsUpLocally() {
 // Columns of the types a local table has no field for arrive as the nearest field it has: wide
 // whole numbers as numbers, long text cut to 254 characters, binary data as hexadecimal text.
 // The file is read back by dbfread and compared with what the server itself says of the values.
+// A list of text and dates goes from the prepared statement's rows straight into the file; the file
+// must hold every byte that the query with local table types, copied through a memory table, writes.
+void TstServerOps::listWrittenFromTheRowsMatchesTheQueryCopy_data() {
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("straight");
+    QTest::newRow("variety list") << sql::kVarietyQuery << true;
+    QTest::newRow("text and dates")
+        << u"select adresa, ulice, psc, platnostod, cast(null as date) as nikdy, "
+           "'' as prazdny, cast(null as char(3)) as nic, concat(repeat('ř', 300), "
+           "adresa) as dlouhy, cast('2009-3-1' as date) as od "
+           "from zadostadre order by adresa"_s
+        << true;
+    QTest::newRow("no rows") << u"select adresa, platnostod from zadostadre where 1 = 0"_s << true;
+    QTest::newRow("a number column") << sql::kAddressQuery << false;
+}
+
+void TstServerOps::listWrittenFromTheRowsMatchesTheQueryCopy() {
+    QFETCH(QString, statement);
+    QFETCH(bool, straight);
+    CodeListPlace c;
+    TServerLink link(companyDbConfig(kListCompany));
+    QVERIFY(link.TestSQLjakje());
+    link.SetUpSession();
+    const QString path = c.place.dataFile(u"rovnou.dbf"_s);
+    QCOMPARE(writeResultFile(link.ZConnection1, statement, path), straight);
+    QCOMPARE(QFile::exists(path), straight);
+    if (!straight) return;
+
+    TDsMemTable rows;
+    link.ZQuery1.SetLocalTableTypes(true);
+    link.ZQuery1.SQL() = QStringList{statement};
+    link.ZQuery1.Open();
+    rows.LoadRecords(link.ZQuery1, 0, false);
+    link.ZQuery1.Close();
+    TDsDbfTable copy;
+    copy.SetDatabase(&c.place.database);
+    copy.SetTableName(u"kopie.dbf"_s);
+    copy.SetFieldDefs(rows.FieldDefs());
+    copy.SetExclusive(true);
+    copy.CreateTable();
+    rows.SaveRecords(copy, 0);
+    copy.Close();
+    const auto bytes = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray expected = bytes(c.place.dataFile(u"kopie.dbf"_s));
+    QVERIFY(expected.size() > 32);
+    QCOMPARE(bytes(path), expected);
+}
+
 void TstServerOps::everyServerColumnTypeReachesTheLocalList() {
     m_db->exec(
         u"alter table zadostadre add column pocet_u int unsigned, add column velke bigint, "
