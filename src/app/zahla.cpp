@@ -27,12 +27,12 @@
 #include "splash/StartDialogSem.h"
 #include "tablestore/DsDbfTable.h"
 #include "tablestore/DsMemTable.h"
-#include "tablestore/search/RaDBSearch.h"
 #include "update/UpdateRun.h"
 #include "widgets/DBControls.h"
 #include "widgets/DataSetTableModel.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/MessageBox.h"
+#include "widgets/RaDBSearch.h"
 #include "widgets/ppracuji.h"
 
 #include <QApplication>
@@ -159,7 +159,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     RaDBSearch1->setObjectName(QStringLiteral("RaDBSearch1"));
     RaDBSearch1->SetSearchKind(TSearchKind::skContext);
     // The program's own modal seam shows the search window, so that it can be answered like any other.
-    RaDBSearch1->ShowModal = [](QDialog& window) { return execDialog(window); };
     // The splash as this program configures it; shown during window creation.
     StartDialogSem1 = new TStartDialogSem(this);
     StartDialogSem1->SetBitmap(TStartDialogSem::ProgramPicture());

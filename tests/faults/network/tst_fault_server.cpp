@@ -276,8 +276,6 @@ void TestFaultServer::serverFails() {
 
     Seams seams;
     const PreviewWatch previews;
-    QStringList opened;
-    const TDocumentOpenerScope opener([&](const QString& path) { opened << path; });
     auto form = startForm();
     QVERIFY(form);
     QVERIFY2(form->Online() && seams.errors.isEmpty(), qPrintable(seams.errors.join(u'\n')));
@@ -378,7 +376,7 @@ void TestFaultServer::serverFails() {
     QCOMPARE(QDir(folder.dataPath()).entryList({u"*_nove.dbf"_s}), QStringList());
     // No document was written or opened.
     QCOMPARE(fileBytes(folder.path(u"ulc.pdf"_s)), kOldDocument);
-    QVERIFY(opened.isEmpty());
+    QVERIFY(seams.opened.isEmpty());
 
     // The server comes back: nothing of the failed operation was committed there, "Zapsat" sends the
     // request, and the next print to the partner sends each queued copy exactly once, the print's
