@@ -8,6 +8,8 @@
 #include "platform/SystemInfo.h"
 #include "support/Seams.h"
 #include "tablestore/DsDbfTable.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/MessageBox.h"
 
 #include <QDialog>
 #include <QDir>

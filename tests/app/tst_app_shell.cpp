@@ -160,6 +160,7 @@ void TestAppShell::helpMenu() {
         file.write("x");
     }
     Seams seams;
+    seams.desktopOpensDocuments = true;
     auto form = startForm();
     QVERIFY(form);
     // The menu as the user sees it.

@@ -524,10 +524,7 @@ void TestHistory::documentWithoutViewerIsTold() {
     qputenv("PATH", QFile::encodeName(emptyPath.path()));
     const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
     Seams seams;
-    // The desktop's own opener, which tells the missing viewer through the seams.
-    seams.documentAnswer = [](const QString& file, QWidget* owner) {
-        TDesktopInteraction().OpenDocument(file, owner);
-    };
+    seams.desktopOpensDocuments = true;
     TOpenWindow w(V::TFhisto1, THistoryCompany::Ico, m_company.FirstWorkstation, folder.path());
     w.pick(w.rowOf('A'));
     QTest::mouseClick(w->ButtonZobrazitULC, Qt::LeftButton);

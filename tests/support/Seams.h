@@ -32,8 +32,9 @@ public:
     // Modal windows run their own modal loop, as on a desktop, for tests that drive them from
     // inside it; the other questions are still answered here.
     bool modalLoops = false;
-    // Called for a document handed to the viewer, after it is remembered.
-    std::function<void(const QString& path, QWidget* owner)> documentAnswer;
+    // Documents also go to the desktop's own opener, for tests that stand in for the desktop's
+    // program; what it tells comes back here as a message box.
+    bool desktopOpensDocuments = false;
 
     QList<TMsgBoxQuestion> questions;
     QStringList dialogs; // class names of the modal windows run
@@ -62,7 +63,7 @@ public:
     }
     void OpenDocument(const QString& path, QWidget* owner) override {
         opened << path;
-        if (documentAnswer) documentAnswer(path, owner);
+        if (desktopOpensDocuments) TDesktopInteraction().OpenDocument(path, owner);
     }
     int RunModal(QDialog& dialog) override {
         dialogs << dialog.metaObject()->className();
