@@ -6,11 +6,13 @@
 // the end); with --port it uses the server that answers there. It gives a company of its own the
 // number of requests asked for, then times opening the window until its grid has been painted, and
 // the mariadb client fetching the window's statement, and prints the medians, the memory each took
-// and the ratios.
+// and the ratios. The memory of each leaves out its own start: the client's run of "select 1", and a
+// first window on a company without requests.
 #include "../BenchReport.h"
 #include "../BenchServer.h"
 #include "history/HistoryGrid.h"
 #include "history/histo.h"
+#include "platform/Clock.h"
 #include "server/ServerLink.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 using namespace kvor;
 
@@ -60,7 +63,9 @@ std::pair<double, long> runMeasured(const QString& program, const QStringList& a
     return {ms, timed ? report.readAll().trimmed().toLong() : 0};
 }
 
+// The requests are dated in the current year, which the window lists when it opens.
 void fillRequests(TServerLink& link, int count) {
+    const int year = sys::today().year();
     link.ZConnection1.ExecuteDirect(QStringLiteral("delete from kvor_zadost where ICO = '%1'").arg(kIco));
     const int batch = 500;
     for (int from = 0; from < count; from += batch) {
@@ -69,13 +74,14 @@ void fillRequests(TServerLink& link, int count) {
             rows << QStringLiteral(
                         "(%1, '%2', '101', '2012', '0815', '%3', '01', '12-0815-%3-01', 'U', "
                         "'Pšenice ozimá', 'Bohemia', 'C1', 24.5, 't', 'big bag 500 kg', 'Celest Trio', "
-                        "'sklad Kroměříž', '2012-3-%4', '2012-3-%4', %5, 99.2, 96, 13.1, "
+                        "'sklad Kroměříž', '%6-3-%4', '%6-3-%4', %5, 99.2, 96, 13.1, "
                         "'plevy, úlomky zrn', 'bez nálezu')")
                         .arg(1 + i % 3)
                         .arg(kIco)
                         .arg(i % 100000, 5, 10, QLatin1Char('0'))
                         .arg(1 + i % 28)
-                        .arg(i % 4 ? QStringLiteral("'12/%1'").arg(i) : QStringLiteral("''"));
+                        .arg(i % 4 ? QStringLiteral("'12/%1'").arg(i) : QStringLiteral("''"))
+                        .arg(year);
         link.ZConnection1.ExecuteDirect(
             QStringLiteral(
                 "insert into kvor_zadost (id_firma, ICO, STREDISKO, ROK, PODNIK, PRIHLASKA, DIL, "
@@ -114,6 +120,30 @@ int main(int argc, char** argv) {
         bench::openSession(link, config);
         fillRequests(link, requests);
 
+        // The window shown until its grid has been painted.
+        auto openPainted = [](const THistoryContext& context) {
+            auto w = std::make_unique<THistoryWindow>(historyKind(THistoryVariant::TFhisto1c), context);
+            PaintWatch watch;
+            w->Grid->viewport()->installEventFilter(&watch);
+            w->show();
+            while (!watch.painted)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            w->Grid->viewport()->removeEventFilter(&watch);
+            return w;
+        };
+        // The first window of the process also loads what every window shares (fonts, style, the
+        // painted surface): a window on a company without requests takes that, so that the listing
+        // is measured alone, as the client's own memory without a result is not part of its fetch.
+        long emptyWindowKb = 0;
+        {
+            const long before = residentKb();
+            const auto empty =
+                openPainted(THistoryContext{&link.ZConnection1, kIco + QStringLiteral("-NIC"), 0, QString()});
+            emptyWindowKb = residentKb() - before;
+            if (empty->Grid->model()->rowCount() != 0)
+                throw EDatabaseError(QStringLiteral("the empty company lists requests"));
+        }
+
         const THistoryContext context{&link.ZConnection1, kIco, 0, QString()};
         std::vector<double> window, fetch;
         long windowKb = 0;
@@ -122,18 +152,13 @@ int main(int argc, char** argv) {
             const long before = residentKb();
             QElapsedTimer t;
             t.start();
-            THistoryWindow w(historyKind(THistoryVariant::TFhisto1c), context);
-            PaintWatch watch;
-            w.Grid->viewport()->installEventFilter(&watch);
-            w.show();
-            while (!watch.painted)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            const auto w = openPainted(context);
             window.push_back(t.nsecsElapsed() / 1e6);
             if (r == 0) windowKb = residentKb() - before;
-            if (w.Grid->model()->rowCount() != requests)
+            if (w->Grid->model()->rowCount() != requests)
                 throw EDatabaseError(
-                    QStringLiteral("the window lists %1 requests").arg(w.Grid->model()->rowCount()));
-            statement = w.ZQuery1.SQLText();
+                    QStringLiteral("the window lists %1 requests").arg(w->Grid->model()->rowCount()));
+            statement = w->ZQuery1.SQLText();
         }
 
         auto runClient = [&](const QString& sql) {
@@ -153,6 +178,7 @@ int main(int argc, char** argv) {
         std::printf("TFhisto1c to its first painted grid (median of %d): %.1f ms\n", runs, a);
         std::printf("mariadb client fetch (median of %d):    %.1f ms\n", runs, b);
         std::printf("ratio window / client, time:            %.2f\n", b > 0 ? a / b : 0.0);
+        std::printf("memory of a first window, no requests:  %ld kB\n", emptyWindowKb);
         std::printf("memory of the open window:              %ld kB\n", windowKb);
         std::printf("memory of the client's fetch:           %ld kB%s\n", clientKb,
                     QFile::exists(QStringLiteral("/usr/bin/time")) ? ""

@@ -3,9 +3,9 @@
 #include "app/AppWindows.h"
 #include "app/WindowSizes.h"
 #include "tablestore/DsMemTable.h"
-#include "tablestore/search/RaDBSearch.h"
 #include "widgets/DataSetTableModel.h"
 #include "widgets/ErrorBox.h"
+#include "widgets/RaDBSearch.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -82,7 +82,6 @@ TVarietyPanel::TVarietyPanel(TDsMemTable* varieties, QWidget* area) : QFrame(are
     m_search->setObjectName(QStringLiteral("RaDBSearch1"));
     m_search->SetSearchKind(TSearchKind::skContext);
     // The program's own modal seam shows the search window, so that it can be answered like any other.
-    m_search->ShowModal = [](QDialog& window) { return execDialog(window); };
 
     auto* title = new QLabel(kTitle, this);
     title->setObjectName(QStringLiteral("VarietyPanelTitle"));

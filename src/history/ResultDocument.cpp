@@ -12,11 +12,6 @@ namespace kvor {
 
 namespace {
 
-TDocumentOpener& openerSlot() {
-    static TDocumentOpener opener;
-    return opener;
-}
-
 // Runs the statement on the query and hands it, open, to read; the query is closed on every path.
 template <typename Read> auto withResult(TZQuery& query, const QStringList& statement, Read read) {
     query.Close();
@@ -57,20 +52,8 @@ void writeResultDocument(const QString& path, const QByteArray& bytes) {
 }
 
 void openResultDocument(const QString& path) {
-    if (const TDocumentOpener& opener = openerSlot()) {
-        opener(path);
-        return;
-    }
     // The history window that asked is the modal window in use.
     openDocumentOrTell(path, QApplication::activeModalWidget());
-}
-
-TDocumentOpenerScope::TDocumentOpenerScope(TDocumentOpener opener) : m_previous(openerSlot()) {
-    openerSlot() = std::move(opener);
-}
-
-TDocumentOpenerScope::~TDocumentOpenerScope() {
-    openerSlot() = std::move(m_previous);
 }
 
 } // namespace kvor

@@ -4,7 +4,6 @@
 // to the desktop's PDF viewer.
 #include <QByteArray>
 #include <QString>
-#include <functional>
 #include <optional>
 
 namespace kvor {
@@ -26,20 +25,9 @@ std::optional<QByteArray> fetchResultDocument(TZQuery& query, const QString& com
 // as it was. Raises EKvorError naming the file when it cannot be written.
 void writeResultDocument(const QString& path, const QByteArray& bytes);
 
-// Hands the file to the desktop's viewer without waiting for it. A desktop without a viewer for
-// it is told over the window in use (the history window), with the file's place.
-// Tests put their own opener in the desktop's place for the lifetime of a scope.
+// Hands the file to the desktop's viewer through the interaction seam without waiting for it. A
+// desktop without a viewer for it is told over the window in use (the history window), with the
+// file's place.
 void openResultDocument(const QString& path);
-using TDocumentOpener = std::function<void(const QString& path)>;
-class TDocumentOpenerScope {
-public:
-    explicit TDocumentOpenerScope(TDocumentOpener opener);
-    ~TDocumentOpenerScope();
-    TDocumentOpenerScope(const TDocumentOpenerScope&) = delete;
-    TDocumentOpenerScope& operator=(const TDocumentOpenerScope&) = delete;
-
-private:
-    TDocumentOpener m_previous;
-};
 
 } // namespace kvor

@@ -7,15 +7,14 @@
 #include "widgets/DBControls.h"
 #include "widgets/DataSource.h"
 #include "widgets/ErrorBox.h"
+#include "widgets/WindowKit.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace kvor {
@@ -33,21 +32,6 @@ QStringList THistoryWindow::yearItems() {
 namespace {
 
 const QString kNotFound = QStringLiteral("ULČ nenalezen!");
-
-// The busy cursor while the server works; restored on every path.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { restore(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-    void restore() {
-        if (std::exchange(m_active, false)) QGuiApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool m_active = true;
-};
 
 // A label and the read-only value field of one server column in the detail panel, placed in pixels.
 // A label above its value has its value 16 pixels lower; an empty label is not shown.
@@ -107,8 +91,8 @@ THistoryWindow::THistoryWindow(const THistoryKind& kind, const THistoryContext& 
     }
     m_source = new TDataSource(&ZQuery1, this);
 
-    m_model = new THistoryGridModel(&ZQuery1, kind.Columns, this);
-    Grid = new THistoryGrid(m_model, this);
+    m_model = makeHistoryGridModel(ZQuery1, m_source, kind.Columns, this);
+    Grid = new THistoryGrid(m_model, kind.Columns, this);
     Grid->setObjectName(QStringLiteral("DBGrid1"));
 
     auto* layout = new QVBoxLayout(this);
@@ -221,7 +205,7 @@ QString THistoryWindow::SelectedYear() const {
 }
 
 void THistoryWindow::UdelejSQL() {
-    WaitCursor busy;
+    BusyCursor busy;
     ZQuery1.Close();
     ZQuery1.SQL().clear();
     ZQuery1.SQL() =
@@ -275,7 +259,7 @@ void THistoryWindow::ZobrazitULCClick() {
     const TField* ulcField = ZQuery1.Active() ? ZQuery1.FindField(QStringLiteral("ulc")) : nullptr;
     const QString ulc = ulcField ? ulcField->AsString() : QString();
 
-    WaitCursor busy;
+    BusyCursor busy;
     int count = 0;
     readOnLiveConnection([&] { count = countResultDocuments(ZQuery2, m_context.CompanyIco, ulc); });
     busy.restore();
@@ -284,7 +268,7 @@ void THistoryWindow::ZobrazitULCClick() {
         return;
     }
 
-    WaitCursor fetching;
+    BusyCursor fetching;
     std::optional<QByteArray> document;
     readOnLiveConnection([&] { document = fetchResultDocument(ZQuery2, m_context.CompanyIco, ulc); });
     if (!document) {
@@ -304,11 +288,7 @@ void THistoryWindow::ZobrazitULCClick() {
 void THistoryWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (std::exchange(m_shown, true)) return;
-    if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centerOnScreen(this);
     {
         const QSignalBlocker quiet(ComboRok);
         ComboRok->setCurrentIndex(1); // the current year

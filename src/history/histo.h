@@ -24,7 +24,7 @@ namespace kvor {
 class TDataSource;
 class TDBEdit;
 class THistoryGrid;
-class THistoryGridModel;
+class TDataSetTableModel;
 
 // What a history window takes from the main window when it runs its statements.
 struct THistoryContext {
@@ -85,7 +85,7 @@ private:
 
     const THistoryKind& m_kind;
     THistoryContext m_context;
-    THistoryGridModel* m_model = nullptr;
+    TDataSetTableModel* m_model = nullptr;
     TDataSource* m_source = nullptr;
     QList<TDBEdit*> m_detailFields;
     QStringList m_yearItems;

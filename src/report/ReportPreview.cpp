@@ -1,14 +1,12 @@
 #include "report/ReportPreview.h"
 
 #include "report/ReportPaint.h"
+#include "widgets/Interaction.h"
 
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollArea>
@@ -19,11 +17,6 @@
 namespace kvor {
 
 namespace {
-
-std::function<int(TReportPreview&)>& modalRunner() {
-    static std::function<int(TReportPreview&)> runner;
-    return runner;
-}
 
 constexpr int pageMargin = 12; // grey border around the page on the screen, pixels
 constexpr QSize preferredSize(900, 1000);
@@ -89,17 +82,6 @@ TReportPreview::TReportPreview(TRenderedReport report, QWidget* parent)
     setModal(true);
     // A form is taller than many screens: the window fits the screen and the page scrolls.
     setGeometry(geometryOnScreen(parent ? parent->screen() : QGuiApplication::primaryScreen()));
-
-    PrinterSetup = [this](QPrinter& printer) {
-        QPrintDialog dialog(&printer, this);
-        dialog.setWindowTitle(QStringLiteral("Nastavení tiskárny"));
-        return dialog.exec() == QDialog::Accepted;
-    };
-    ChooseFile = [this](const QString& caption, const QString& filter, bool forSaving) {
-        return forSaving ? QFileDialog::getSaveFileName(this, caption, QString(), filter)
-                         : QFileDialog::getOpenFileName(this, caption, QString(), filter);
-    };
-    ShowError = [this](const QString& message) { QMessageBox::critical(this, windowTitle(), message); };
 
     auto* bar = new QHBoxLayout;
     bar->setSpacing(2);
@@ -188,12 +170,15 @@ double TReportPreview::dotsPerMm() const {
 }
 
 int TReportPreview::run() {
-    if (const auto& runner = modalRunner()) return runner(*this);
-    return exec();
+    return interaction().RunModal(*this);
 }
 
-void TReportPreview::setModalRunner(std::function<int(TReportPreview&)> runner) {
-    modalRunner() = std::move(runner);
+void TReportPreview::showError(const QString& message) {
+    interaction().ShowError(message, windowTitle(), this);
+}
+
+QString TReportPreview::chooseFile(const QString& caption, const QString& filter, bool forSaving) {
+    return interaction().ChooseFile(TFileQuestion{caption, filter, forSaving}, this);
 }
 
 void TReportPreview::firstPage() {
@@ -256,9 +241,9 @@ void TReportPreview::guarded(const std::function<void()>& action) {
     try {
         action();
     } catch (const EReportError& e) {
-        ShowError(e.message());
+        showError(e.message());
     } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
+        showError(QString::fromUtf8(e.what()));
     }
 }
 
@@ -266,7 +251,7 @@ void TReportPreview::setupPrinter() {
     guarded([this] {
         const QString device = m_printer->printerName();
         const QPrinter::OutputFormat format = m_printer->outputFormat();
-        if (!PrinterSetup(*m_printer)) return;
+        if (!interaction().ChoosePrinter(*m_printer, this)) return;
         // Another printer does not know what the report asked of the first one; the user's own
         // choices on the same printer stay.
         if (m_printer->printerName() != device || m_printer->outputFormat() != format) {
@@ -286,14 +271,14 @@ void TReportPreview::print() {
 
 void TReportPreview::saveReport() {
     guarded([this] {
-        const QString file = ChooseFile(QStringLiteral("Uložit sestavu"), reportFilter, true);
+        const QString file = chooseFile(QStringLiteral("Uložit sestavu"), reportFilter, true);
         if (!file.isEmpty()) m_report.save(file);
     });
 }
 
 void TReportPreview::loadReport() {
     guarded([this] {
-        const QString file = ChooseFile(QStringLiteral("Načíst sestavu"), reportFilter, false);
+        const QString file = chooseFile(QStringLiteral("Načíst sestavu"), reportFilter, false);
         if (file.isEmpty()) return;
         m_report = TRenderedReport::load(file);
         preparePrinter(*m_printer, m_report);
@@ -304,7 +289,7 @@ void TReportPreview::loadReport() {
 
 void TReportPreview::exportToPdf() {
     guarded([this] {
-        const QString file = ChooseFile(QStringLiteral("Export do PDF"), pdfFilter, true);
+        const QString file = chooseFile(QStringLiteral("Export do PDF"), pdfFilter, true);
         if (!file.isEmpty()) exportPdf(m_report, file);
     });
 }

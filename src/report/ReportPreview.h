@@ -2,8 +2,8 @@
 // The modal preview of a rendered report: moving between pages, zoom, printer set-up, print,
 // saving and loading of the rendered report, export to PDF.
 //
-// Every modal question (printer set-up, file choice, error message) goes through a seam that a
-// test can answer, and the modal run itself can be replaced, so nothing blocks under QtTest.
+// Every modal question (printer set-up, file choice, error message) and the modal run itself go
+// through the interaction seam, which a test answers, so nothing blocks under QtTest.
 #include "report/ReportRender.h"
 
 #include <QDialog>
@@ -27,12 +27,6 @@ public:
     explicit TReportPreview(TRenderedReport report, QWidget* parent = nullptr);
     ~TReportPreview() override;
 
-    // Seams. Defaults: the printer dialog, the file dialogs, the critical message box.
-    std::function<bool(QPrinter& printer)> PrinterSetup;
-    // Returns the chosen file name, empty when the user cancels.
-    std::function<QString(const QString& caption, const QString& filter, bool forSaving)> ChooseFile;
-    std::function<void(const QString& message)> ShowError;
-
     const TRenderedReport& report() const { return m_report; }
     int currentPage() const { return m_page; } // 0-based
     int pageCount() const { return m_report.pageCount(); }
@@ -42,9 +36,8 @@ public:
     QPrinter& printer() { return *m_printer; }
     QToolButton* button(const QString& objectName) const;
 
-    // Shows the window modally, or hands it to the runner set for tests.
+    // Shows the window modally through the interaction seam.
     int run();
-    static void setModalRunner(std::function<int(TReportPreview&)> runner);
 
 public slots:
     void firstPage();
@@ -71,6 +64,9 @@ private:
     void setZoom(TZoom zoom);
     void updateView();
     void guarded(const std::function<void()>& action);
+    void showError(const QString& message);
+    // The chosen file name, empty when the user cancels.
+    QString chooseFile(const QString& caption, const QString& filter, bool forSaving);
 
     TRenderedReport m_report;
     std::unique_ptr<QPrinter> m_printer;

@@ -31,6 +31,13 @@ private:
     TDataSet::Event m_afterScroll;
 };
 
+QList<bool> numericColumns(const QList<TField*>& fields) {
+    QList<bool> numeric;
+    for (TField* f : fields)
+        numeric << (f && (isIntegerType(f->DataType()) || isFloatType(f->DataType())));
+    return numeric;
+}
+
 struct Flag {
     bool& flag;
     explicit Flag(bool& f) : flag(f) { flag = true; }
@@ -70,6 +77,11 @@ void TDataSetTableModel::SetDataSource(TDataSource* source) {
     Reload();
 }
 
+void TDataSetTableModel::SetRowReader(TRowReader reader) {
+    m_rowReader = std::move(reader);
+    Reload();
+}
+
 void TDataSetTableModel::SetColumns(const QList<TGridColumn>& columns) {
     beginResetModel();
     m_columns = columns;
@@ -99,7 +111,8 @@ TBookmark TDataSetTableModel::RowBookmark(int row) const {
 }
 
 int TDataSetTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    if (parent.isValid()) return 0;
+    return Lazy() ? m_lazyRows : int(m_rows.size());
 }
 
 int TDataSetTableModel::columnCount(const QModelIndex& parent) const {
@@ -108,27 +121,34 @@ int TDataSetTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_rows.size()) return QVariant();
-    const QStringList& cells = m_rows[index.row()].Cells;
-    if (index.column() >= cells.size()) return QVariant();
+    const int row = index.row(), column = index.column();
+    if (!index.isValid() || row >= rowCount()) return QVariant();
+    if (Lazy() ? column >= m_lazyFields.size() : column >= m_rows[row].Cells.size()) return QVariant();
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return cells[index.column()];
-    case Qt::TextAlignmentRole:
-        if (index.column() < m_numeric.size() && m_numeric[index.column()])
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return int(Qt::AlignLeft | Qt::AlignVCenter);
+        if (!Lazy()) return m_rows[row].Cells[column];
+        if (const TField* field = m_lazyFields[column])
+            return valueDisplayText(field->DataType(), m_rowReader(row, *field));
+        return QString();
+    case Qt::TextAlignmentRole: {
+        const QList<TGridColumn>& columns = m_columns.isEmpty() ? m_autoColumns : m_columns;
+        Qt::Alignment align = column < columns.size() ? columns[column].ValueAlign : Qt::Alignment();
+        if (!align) align = column < m_numeric.size() && m_numeric[column] ? Qt::AlignRight : Qt::AlignLeft;
+        return int(align | Qt::AlignVCenter);
+    }
     default:
         return QVariant();
     }
 }
 
 QVariant TDataSetTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return QVariant();
     const QList<TGridColumn>& columns = m_columns.isEmpty() ? m_autoColumns : m_columns;
-    if (section < 0 || section >= columns.size()) return QVariant();
-    return columns[section].Title.isEmpty() ? columns[section].FieldName : columns[section].Title;
+    if (orientation != Qt::Horizontal || section < 0 || section >= columns.size()) return QVariant();
+    const TGridColumn& column = columns[section];
+    if (role == Qt::DisplayRole) return column.Title.isEmpty() ? column.FieldName : column.Title;
+    if (role == Qt::TextAlignmentRole && column.TitleAlign) return int(column.TitleAlign | Qt::AlignVCenter);
+    return QVariant();
 }
 
 Qt::ItemFlags TDataSetTableModel::flags(const QModelIndex& index) const {
@@ -165,10 +185,12 @@ QStringList TDataSetTableModel::readCells(const QList<TField*>& fields) const {
 void TDataSetTableModel::clearRows() {
     m_reloadWanted = false;
     bool columnsGo = m_columns.isEmpty() && !m_autoColumns.isEmpty();
-    if (!m_rows.isEmpty() || columnsGo) {
+    if (!m_rows.isEmpty() || columnsGo || m_lazyRows || !m_lazyFields.isEmpty()) {
         beginResetModel();
         m_rows.clear();
         m_rowOf.clear();
+        m_lazyFields.clear(); // they go with the dataset's fields
+        m_lazyRows = 0;
         if (columnsGo) m_autoColumns.clear();
         endResetModel();
         if (columnsGo) emit columnsChanged();
@@ -179,10 +201,39 @@ void TDataSetTableModel::clearRows() {
     }
 }
 
+bool TDataSetTableModel::takeColumns(TDataSet& dataSet) {
+    QList<TGridColumn> autoColumns;
+    if (m_columns.isEmpty())
+        for (int i = 0; i < dataSet.FieldCount(); ++i)
+            autoColumns << TGridColumn{dataSet.Fields(i)->FieldName(), QString(), 64};
+    const bool changed = autoColumns != m_autoColumns;
+    m_autoColumns = autoColumns;
+    return changed;
+}
+
+void TDataSetTableModel::reloadLazy() {
+    m_reloadWanted = false;
+    TDataSet& ds = *DataSet();
+    const bool columnsChange = takeColumns(ds);
+    beginResetModel();
+    m_rows.clear();
+    m_rowOf.clear();
+    m_lazyFields = columnFields();
+    m_numeric = numericColumns(m_lazyFields);
+    m_lazyRows = ds.RecordCount();
+    endResetModel();
+    if (columnsChange) emit columnsChanged();
+    updateCurrentRow(true);
+}
+
 void TDataSetTableModel::Reload() {
     TDataSet* ds = DataSet();
     if (!ds || !ds->Active()) {
         clearRows();
+        return;
+    }
+    if (Lazy()) {
+        reloadLazy();
         return;
     }
     if (!canWalk()) {
@@ -194,16 +245,9 @@ void TDataSetTableModel::Reload() {
     }
     m_reloadWanted = false;
 
-    QList<TGridColumn> autoColumns;
-    if (m_columns.isEmpty())
-        for (int i = 0; i < ds->FieldCount(); ++i)
-            autoColumns << TGridColumn{ds->Fields(i)->FieldName(), QString(), 64};
-    bool columnsChange = autoColumns != m_autoColumns;
-    m_autoColumns = autoColumns;
-    QList<TField*> fields = columnFields();
-    QList<bool> numeric;
-    for (TField* f : fields)
-        numeric << (f && (isIntegerType(f->DataType()) || isFloatType(f->DataType())));
+    const bool columnsChange = takeColumns(*ds);
+    const QList<TField*> fields = columnFields();
+    const QList<bool> numeric = numericColumns(fields);
 
     QList<Row> rows;
     try {
@@ -253,7 +297,8 @@ void TDataSetTableModel::Reload() {
 void TDataSetTableModel::updateCurrentRow(bool force) {
     TDataSet* ds = DataSet();
     int row = -1;
-    if (ds && ds->Active() && !ds->IsEmpty()) row = m_rowOf.value(ds->GetBookmark(), -1);
+    if (ds && ds->Active() && !ds->IsEmpty())
+        row = Lazy() ? ds->RecNo() - 1 : m_rowOf.value(ds->GetBookmark(), -1);
     if (row == m_currentRow && !force) return;
     m_currentRow = row;
     emit currentRowChanged(row);
@@ -261,6 +306,7 @@ void TDataSetTableModel::updateCurrentRow(bool force) {
 
 void TDataSetTableModel::refreshCurrentRow() {
     TDataSet* ds = DataSet();
+    if (Lazy()) return; // nothing kept: a value is read when it is shown
     if (!ds || !ds->Active() || ds->IsEmpty()) return;
     int row = m_rowOf.value(ds->GetBookmark(), -1);
     if (row < 0) return;
@@ -284,7 +330,8 @@ void TDataSetTableModel::onDataSetChanged() {
     }
     updateCurrentRow(false);
     refreshCurrentRow();
-    if (!m_moving) scheduleReload();
+    // The lazy mode keeps nothing to bring up to date: its rows change only with the state.
+    if (!m_moving && !Lazy()) scheduleReload();
 }
 
 void TDataSetTableModel::onScrolled() {
@@ -303,12 +350,25 @@ void TDataSetTableModel::onStateChanged(TDataSetState state) {
         clearRows();
         return;
     }
+    if (Lazy()) {
+        // Opened anew: other fields and another count of rows.
+        reloadLazy();
+        return;
+    }
     if (state == TDataSetState::dsBrowse && m_reloadWanted) scheduleReload();
 }
 
 void TDataSetTableModel::SetCurrentRow(int row) {
     TDataSet* ds = DataSet();
-    if (!ds || !ds->Active() || row < 0 || row >= m_rows.size()) return;
+    if (!ds || !ds->Active() || row < 0 || row >= rowCount()) return;
+    if (Lazy()) {
+        if (const int distance = row - (ds->RecNo() - 1)) {
+            Flag moving(m_moving);
+            runGuarded([&] { ds->MoveBy(distance); });
+        }
+        updateCurrentRow(false);
+        return;
+    }
     const TBookmark& target = m_rows[row].Bookmark;
     if (ds->GetBookmark() != target || ds->State() != TDataSetState::dsBrowse) {
         bool wasEditing = ds->State() != TDataSetState::dsBrowse;
@@ -369,7 +429,11 @@ void TDBGrid::SetGridModel(TDataSetTableModel* model) {
 void TDBGrid::applyColumnWidths() {
     if (!m_model) return;
     for (int i = 0; i < m_model->columnCount(); ++i)
-        setColumnWidth(i, m_model->ColumnWidth(i));
+        setColumnWidth(i, columnWidthFor(i));
+}
+
+int TDBGrid::columnWidthFor(int column) {
+    return m_model->ColumnWidth(column);
 }
 
 void TDBGrid::showCurrentRow(int row) {

@@ -14,9 +14,9 @@ inline const QString kDocumentNoViewerText =
     QStringLiteral("Soubor nelze otevřít: v počítači chybí program, který by ho zobrazil.\r"
                    "Soubor je uložen zde:\r%1");
 
-// Hands the file to the desktop and returns at once. A missing file, or a desktop without an
-// application for it, is told in the message box (warning icon, one button "OK") over the owner;
-// when the owner has gone by then, over the window the user is working in.
+// Hands the file to the desktop through the interaction seam and returns at once. A missing file, or a
+// desktop without an application for it, is told in the message box (warning icon, one button "OK")
+// over the owner; when the owner has gone by then, over the window the user is working in.
 void openDocumentOrTell(const QString& path, QWidget* owner);
 
 } // namespace kvor

@@ -1,10 +1,11 @@
 #include "widgets/MessageBox.h"
 
+#include "widgets/WindowKit.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -12,11 +13,6 @@
 namespace kvor {
 
 namespace {
-
-TMessageBox::Answerer& answererSlot() {
-    static TMessageBox::Answerer answerer;
-    return answerer;
-}
 
 QStyle::StandardPixmap iconPixmap(TMsgIcon icon) {
     switch (icon) {
@@ -51,10 +47,7 @@ void TMessageBox::SetButtons(const QStringList& captions) {
 }
 
 int TMessageBox::Execute() {
-    TMsgBoxQuestion question{m_caption, m_text, m_icon, m_buttons};
-    if (const Answerer& answer = answererSlot()) return answer(question);
-    TMessageBoxWindow window(question, m_owner);
-    return window.exec();
+    return interaction().Ask(TMsgBoxQuestion{m_caption, m_text, m_icon, m_buttons}, m_owner);
 }
 
 int TMessageBox::Ask(const QString& text, TMsgIcon icon, const QStringList& buttons) {
@@ -62,22 +55,6 @@ int TMessageBox::Ask(const QString& text, TMsgIcon icon, const QStringList& butt
     m_text = text;
     m_icon = icon;
     return Execute();
-}
-
-void TMessageBox::SetAnswerer(Answerer answerer) {
-    answererSlot() = std::move(answerer);
-}
-
-const TMessageBox::Answerer& TMessageBox::answerer() {
-    return answererSlot();
-}
-
-TMsgBoxAnswerScope::TMsgBoxAnswerScope(TMessageBox::Answerer answerer) : m_previous(answererSlot()) {
-    answererSlot() = std::move(answerer);
-}
-
-TMsgBoxAnswerScope::~TMsgBoxAnswerScope() {
-    answererSlot() = std::move(m_previous);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -146,12 +123,7 @@ void TMessageBoxWindow::reject() {
 void TMessageBoxWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Centred on the screen, whatever window owns it.
-    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centerOnScreen(this, parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen());
     m_buttons.first()->setFocus(Qt::OtherFocusReason);
 }
 

@@ -7,27 +7,18 @@
 //
 // Every use sets the text, the buttons and the icon anew, so Ask takes them all. A carriage
 // return in the text starts a new line.
+#include "widgets/Interaction.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class QLabel;
 class QPushButton;
 
 namespace kvor {
-
-enum class TMsgIcon { Warning, Stop, Information, Question };
-
-// What a use of the box asks; the answerer seam receives it.
-struct TMsgBoxQuestion {
-    QString Caption;
-    QString Text; // as given, carriage returns included
-    TMsgIcon Icon = TMsgIcon::Information;
-    QStringList Buttons;
-};
 
 class TMessageBox {
 public:
@@ -50,16 +41,10 @@ public:
     // One to three captions, left to right; more than three raise std::invalid_argument, none gives "OK".
     void SetButtons(const QStringList& captions);
 
-    // Shows the box modally and returns the number of the pressed button (1 to 3), or 2 when it
-    // was closed by its frame or by Escape.
+    // Asks through the interaction seam and returns the number of the pressed button (1 to 3), or 2
+    // when the box was closed by its frame or by Escape.
     int Execute();
     int Ask(const QString& text, TMsgIcon icon, const QStringList& buttons);
-
-    // Tests answer the box: while an answerer is set, Execute calls it instead of showing a window
-    // and returns its answer.
-    using Answerer = std::function<int(const TMsgBoxQuestion&)>;
-    static void SetAnswerer(Answerer answerer);
-    static const Answerer& answerer();
 
 private:
     QPointer<QWidget> m_owner;
@@ -69,19 +54,7 @@ private:
     QStringList m_buttons{QStringLiteral("OK")};
 };
 
-// Sets an answerer for the lifetime of the scope and puts the previous one back afterwards.
-class TMsgBoxAnswerScope {
-public:
-    explicit TMsgBoxAnswerScope(TMessageBox::Answerer answerer);
-    ~TMsgBoxAnswerScope();
-    TMsgBoxAnswerScope(const TMsgBoxAnswerScope&) = delete;
-    TMsgBoxAnswerScope& operator=(const TMsgBoxAnswerScope&) = delete;
-
-private:
-    TMessageBox::Answerer m_previous;
-};
-
-// The window itself; TMessageBox creates one per use.
+// The window itself; the desktop's interaction creates one per question.
 class TMessageBoxWindow : public QDialog {
     Q_OBJECT
 public:

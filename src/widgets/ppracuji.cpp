@@ -2,10 +2,10 @@
 
 #include "platform/WindowTitle.h"
 #include "widgets/MessageBox.h"
+#include "widgets/WindowKit.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace kvor {
@@ -51,12 +51,7 @@ void Tpracuji::showEvent(QShowEvent* event) {
 
 void Tpracuji::ShowOnTop() {
     if (!(windowFlags() & Qt::WindowStaysOnTopHint)) setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centerOnScreen(this, parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen());
     show();
     raise();
     repaint();

@@ -6,6 +6,7 @@
 #include "app/zahla.h"
 #include "platform/Cp1250.h"
 #include "platform/SystemInfo.h"
+#include "support/Seams.h"
 #include "support/WindowParts.h"
 #include "tablestore/DsDbfTable.h"
 #include "tablestore/DsMemTable.h"
@@ -125,41 +126,6 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_folder;
-};
-
-// Answers every modal question of the program and remembers what was asked.
-class Seams {
-public:
-    Seams()
-        : m_box([this](const TMsgBoxQuestion& q) {
-              questions << q;
-              return boxAnswer ? boxAnswer(q) : 1;
-          }),
-          m_dialog([this](QDialog& d) {
-              dialogs << d.metaObject()->className();
-              if (dialogAnswer) return dialogAnswer(d);
-              d.accept();
-              return int(QDialog::Accepted);
-          }),
-          m_errors([this](const QString& text) { errors << text; }) {}
-
-    std::function<int(const TMsgBoxQuestion&)> boxAnswer;
-    std::function<int(QDialog&)> dialogAnswer;
-    QList<TMsgBoxQuestion> questions;
-    QStringList dialogs;
-    QStringList errors;
-
-    QStringList texts() const {
-        QStringList t;
-        for (const TMsgBoxQuestion& q : questions)
-            t << q.Text;
-        return t;
-    }
-
-private:
-    TMsgBoxAnswerScope m_box;
-    DialogAnswerScope m_dialog;
-    TErrorReporterScope m_errors;
 };
 
 // Types the text key by key into the widget, as a keyboard delivers it: Czech letters arrive as

@@ -5,9 +5,9 @@
 
 #include "splash/StartDialogSem.h"
 #include "tablestore/DsMemTable.h"
-#include "tablestore/search/SearchForm2.h"
 #include "widgets/DataSetTableModel.h"
 #include "widgets/DocumentOpen.h"
+#include "widgets/SearchForm2.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -160,6 +160,7 @@ void TestAppShell::helpMenu() {
         file.write("x");
     }
     Seams seams;
+    seams.desktopOpensDocuments = true;
     auto form = startForm();
     QVERIFY(form);
     // The menu as the user sees it.

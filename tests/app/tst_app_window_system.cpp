@@ -238,13 +238,17 @@ void TestAppWindowSystem::nestedDialogsDrawn() {
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
         shown = whileModalUp(
             [&] {
+                // The windows the preview's questions open on the desktop.
+                TDesktopInteraction desktop;
                 if (which == QLatin1String("previewError"))
-                    preview.ShowError(QStringLiteral("Tiskárna neodpovídá."));
+                    desktop.ShowError(QStringLiteral("Tiskárna neodpovídá."), preview.windowTitle(),
+                                      &preview);
                 else if (which == QLatin1String("previewPdf"))
-                    preview.ChooseFile(QStringLiteral("Export do PDF"),
-                                       QStringLiteral("Dokument PDF (*.pdf)"), true);
+                    desktop.ChooseFile(
+                        {QStringLiteral("Export do PDF"), QStringLiteral("Dokument PDF (*.pdf)"), true},
+                        &preview);
                 else
-                    preview.PrinterSetup(preview.printer());
+                    desktop.ChoosePrinter(preview.printer(), &preview);
             },
             captureNested, &preview);
     }

@@ -7,11 +7,10 @@
 #include "history/histo.h"
 #include "platform/Clock.h"
 #include "platform/DesignFonts.h"
+#include "support/Seams.h"
 #include "widgets/DBControls.h"
 #include "widgets/DocumentOpen.h"
-#include "widgets/ErrorBox.h"
 #include "widgets/Fonts.h"
-#include "widgets/MessageBox.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -33,6 +32,14 @@ Q_DECLARE_METATYPE(kvor::THistoryVariant)
 namespace {
 
 using V = THistoryVariant;
+
+// The seams of a test that expects no error box: an error shown fails the test when the scope ends.
+struct NoErrorsShown {
+    Seams seams;
+    ~NoErrorsShown() {
+        if (!seams.errors.isEmpty()) QTest::qFail(qPrintable(seams.errors.join(u'\n')), __FILE__, __LINE__);
+    }
+};
 
 // A window of the kind on its own connection (with the company's account), shown as the menu shows it.
 struct TOpenWindow {
@@ -154,7 +161,7 @@ void TestHistory::statementOfEachVariant() {
     QFETCH(V, variant);
     QFETCH(QString, year);
     QFETCH(QStringList, lines);
-    TErrorReporterScope noErrors([](const QString& text) { QFAIL(qPrintable(text)); });
+    const NoErrorsShown noErrors;
     TOpenWindow w(variant, THistoryCompany::Ico, 15);
     // Opening starts at the current year; picking an item runs the statement anew.
     QCOMPARE(w->ComboRok->currentText(), u"2012"_s);
@@ -187,7 +194,7 @@ void TestHistory::rowsOfEachVariant() {
     QFETCH(V, variant);
     QFETCH(QString, year);
     QFETCH(QString, rows);
-    TErrorReporterScope noErrors([](const QString& text) { QFAIL(qPrintable(text)); });
+    const NoErrorsShown noErrors;
     TOpenWindow w(variant, THistoryCompany::Ico, m_company.FirstWorkstation);
     w->ComboRok->setCurrentIndex(w->ComboRok->findText(year));
     QCOMPARE(w.rows(), rows);
@@ -198,7 +205,7 @@ void TestHistory::rowsOfEachVariant() {
 }
 
 void TestHistory::typingIntoTheYearBoxRunsTheListing() {
-    TErrorReporterScope noErrors([](const QString& text) { QFAIL(qPrintable(text)); });
+    const NoErrorsShown noErrors;
     TOpenWindow w(V::TFhisto1c, THistoryCompany::Ico, m_company.FirstWorkstation);
     QLineEdit* edit = w->ComboRok->lineEdit();
     edit->selectAll();
@@ -265,7 +272,7 @@ void TestHistory::yearBoxFollowsTheClock() {
     QFETCH(QDate, today);
     QFETCH(QStringList, years);
     const sys::TPinnedToday pinned(today);
-    TErrorReporterScope noErrors([](const QString& text) { QFAIL(qPrintable(text)); });
+    const NoErrorsShown noErrors;
     // A request of the current year, which the window must list as it opens.
     const QString lot = u"%1-8765-00099-01"_s.arg(today.year() % 100, 2, 10, QChar(u'0'));
     m_db->exec(u"insert into kvor_zadost (id_firma, ICO, PARTIECELA, ZADOST_O, DATUM, ULC) values "
@@ -323,7 +330,7 @@ void TestHistory::lotNumbersDatesAndTitlesArePaintedWhole_data() {
 
 void TestHistory::lotNumbersDatesAndTitlesArePaintedWhole() {
     QFETCH(V, variant);
-    TErrorReporterScope noErrors([](const QString& text) { QFAIL(qPrintable(text)); });
+    const NoErrorsShown noErrors;
     // Two requests with their values at the widest, one with a ULČ and one without: 16-character lot
     // numbers, dates with two-digit days and months, a three-character centre code, grade and unit.
     const QString withUlc = u"12-8765-00077-01"_s, withoutUlc = u"12-8765-00078-01"_s;
@@ -389,7 +396,7 @@ void TestHistory::icoWithAQuote() {
     m_db->exec(u"insert into kvor_zadost (id_firma, ICO, PARTIECELA, DATUM, ULC) values "
                "(0, '12''3\\\\4', 'uvozovka', '2012-5-5', 'Q/1')"_s);
     for (V variant : {V::TFhisto1c, V::TFhisto2c}) {
-        TErrorReporterScope noErrors([](const QString& text) { QFAIL(qPrintable(text)); });
+        const NoErrorsShown noErrors;
         TOpenWindow w(variant, ico, 0);
         QCOMPARE(w->ZQuery1.SQL().at(1), u" where ICO = '12''3\\\\4'"_s);
         // The row is not the company's, so its account does not see it; the same statement run by
@@ -442,14 +449,10 @@ void TestHistory::resultDocument() {
     });
     QTemporaryDir folder;
     const QString path = QDir(folder.path()).filePath(u"ulc.pdf"_s);
-    QStringList opened, errors;
-    QList<TMsgBoxQuestion> asked;
-    TDocumentOpenerScope opener([&](const QString& p) { opened << p; });
-    TErrorReporterScope reporter([&](const QString& text) { errors << text; });
-    TMsgBoxAnswerScope answers([&](const TMsgBoxQuestion& q) {
-        asked << q;
-        return 1;
-    });
+    Seams seams;
+    const QStringList& opened = seams.opened;
+    const QStringList& errors = seams.errors;
+    const QList<TMsgBoxQuestion>& asked = seams.questions;
     TOpenWindow w(variant, THistoryCompany::Ico, m_company.FirstWorkstation, folder.path());
     w->ComboRok->setCurrentIndex(0);
     w.pick(w.rowOf(row));
@@ -485,9 +488,7 @@ void TestHistory::resultDocument() {
 void TestHistory::secondRetrievalReplacesTheFirst() {
     QTemporaryDir folder;
     const QString path = QDir(folder.path()).filePath(u"ulc.pdf"_s);
-    int opened = 0;
-    TDocumentOpenerScope opener([&](const QString&) { ++opened; });
-    TErrorReporterScope noErrors([](const QString& text) { QFAIL(qPrintable(text)); });
+    const NoErrorsShown noErrors;
     TOpenWindow w(V::TFhisto2c, THistoryCompany::Ico, 0, folder.path());
     w.pick(w.rowOf('A'));
     QTest::mouseClick(w->ButtonZobrazitULC, Qt::LeftButton);
@@ -495,16 +496,16 @@ void TestHistory::secondRetrievalReplacesTheFirst() {
     w.pick(w.rowOf('D'));
     QTest::mouseClick(w->ButtonZobrazitULC, Qt::LeftButton);
     QCOMPARE(fileBytes(path), QByteArray());
-    QCOMPARE(opened, 2);
+    QCOMPARE(noErrors.seams.opened, (QStringList{path, path}));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"ulc.pdf"_s});
 }
 
 void TestHistory::unwritableDocumentIsReportedAndNotOpened() {
     QTemporaryDir folder;
     QVERIFY(QDir(folder.path()).mkdir(u"ulc.pdf"_s));
-    QStringList opened, errors;
-    TDocumentOpenerScope opener([&](const QString& p) { opened << p; });
-    TErrorReporterScope reporter([&](const QString& text) { errors << text; });
+    Seams seams;
+    const QStringList& opened = seams.opened;
+    const QStringList& errors = seams.errors;
     TOpenWindow w(V::TFhisto1, THistoryCompany::Ico, m_company.FirstWorkstation, folder.path());
     w.pick(w.rowOf('A'));
     QTest::mouseClick(w->ButtonZobrazitULC, Qt::LeftButton);
@@ -522,17 +523,14 @@ void TestHistory::documentWithoutViewerIsTold() {
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(emptyPath.path()));
     const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
-    QStringList told;
-    TMsgBoxAnswerScope answer([&](const TMsgBoxQuestion& q) {
-        told << q.Text;
-        return 1;
-    });
+    Seams seams;
+    seams.desktopOpensDocuments = true;
     TOpenWindow w(V::TFhisto1, THistoryCompany::Ico, m_company.FirstWorkstation, folder.path());
     w.pick(w.rowOf('A'));
     QTest::mouseClick(w->ButtonZobrazitULC, Qt::LeftButton);
     const QString file = QDir(folder.path()).filePath(u"ulc.pdf"_s);
     QVERIFY(QFile::exists(file));
-    QTRY_COMPARE(told, QStringList{kDocumentNoViewerText.arg(file)});
+    QTRY_COMPARE(seams.texts(), QStringList{kDocumentNoViewerText.arg(file)});
 }
 
 void TestHistory::refusedStatementLeavesAnEmptyWindow_data() {
@@ -543,8 +541,8 @@ void TestHistory::refusedStatementLeavesAnEmptyWindow_data() {
 
 void TestHistory::refusedStatementLeavesAnEmptyWindow() {
     QFETCH(bool, connectionLost);
-    QStringList errors;
-    TErrorReporterScope reporter([&](const QString& text) { errors << text; });
+    Seams seams;
+    QStringList& errors = seams.errors;
     QTemporaryDir folder;
     TOpenWindow w(V::TFhisto1c, THistoryCompany::Ico, 0, folder.path());
     QVERIFY(w->Grid->model()->rowCount() > 0);
@@ -566,11 +564,9 @@ void TestHistory::refusedStatementLeavesAnEmptyWindow() {
         QVERIFY(w.link.ZConnection1.ThreadId() != killed);
         w.pick(w.rowOf('A'));
         company.exec(u"kill %1"_s.arg(w.link.ZConnection1.ThreadId()));
-        QStringList opened;
-        const TDocumentOpenerScope opener([&](const QString& path) { opened << path; });
         QTest::mouseClick(w->ButtonZobrazitULC, Qt::LeftButton);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
-        QCOMPARE(opened, QStringList{w->ResultDocumentPath()});
+        QCOMPARE(seams.opened, QStringList{w->ResultDocumentPath()});
         QVERIFY(!QGuiApplication::overrideCursor());
         return;
     }
@@ -582,7 +578,6 @@ void TestHistory::refusedStatementLeavesAnEmptyWindow() {
     QVERIFY(!QGuiApplication::overrideCursor());
     // "Zobrazit ULČ" without rows asks for the empty ULČ.
     errors.clear();
-    TMsgBoxAnswerScope answers([](const TMsgBoxQuestion&) { return 1; });
     QTest::mouseClick(w->ButtonZobrazitULC, Qt::LeftButton);
     QVERIFY(!QGuiApplication::overrideCursor());
 }

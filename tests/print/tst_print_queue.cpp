@@ -184,12 +184,13 @@ void TestPrintQueue::tiskReachesTheQueue() {
     QTemporaryDir work;
     const QString reference = work.filePath(u"preview.pdf"_s);
     preview.act = [&](TReportPreview& p) {
-        p.ShowError = [&](const QString& message) { shown << message; };
+        const qsizetype before = seams.errors.size();
         // What the preview shows, as its own PDF export writes it: the sheet the queue must print.
-        p.ChooseFile = [&](const QString&, const QString&, bool) { return reference; };
+        seams.fileAnswer = [&](const TFileQuestion&) { return reference; };
         p.exportToPdf();
         QVERIFY(p.button(u"print"_s)->isEnabled());
         p.button(u"print"_s)->click();
+        shown = seams.errors.mid(before); // told by the preview
     };
     auto form = startForm();
     QVERIFY(form);
@@ -204,7 +205,7 @@ void TestPrintQueue::tiskReachesTheQueue() {
         form->TiskClick();
     }
     QCOMPARE(preview.pages.size(), 1);
-    QCOMPARE(seams.errors, QStringList());
+    QCOMPARE(seams.errors, shown); // nothing told outside the preview
     QCOMPARE(shown.size(), error.isEmpty() ? 0 : 1);
     if (!error.isEmpty()) QVERIFY2(shown.first().startsWith(error), qPrintable(shown.first()));
 

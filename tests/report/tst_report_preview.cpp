@@ -2,6 +2,7 @@
 // its seams (file choice, printer set-up, error message).
 #include "TestTable.h"
 #include "report/ReportPreview.h"
+#include "support/Seams.h"
 
 #include <QLabel>
 #include <QPrinter>
@@ -11,6 +12,7 @@
 #include <QtTest>
 
 using namespace kvor;
+using namespace kvor::testing;
 using kvor::test::TTestTable;
 
 namespace {
@@ -153,10 +155,9 @@ void TestReportPreview::saveAndLoadGiveTheSamePages() {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("náhled.kvr"));
     ThreePages t(true);
+    Seams seams;
     TReportPreview first(renderReport(t.report));
-    first.ChooseFile = [&](const QString&, const QString&, bool forSaving) {
-        return forSaving ? file : QString();
-    };
+    seams.fileAnswer = [&](const TFileQuestion& q) { return q.ForSaving ? file : QString(); };
     QTest::mouseClick(first.button(QStringLiteral("save")), Qt::LeftButton);
     QVERIFY(QFile::exists(file));
 
@@ -166,13 +167,9 @@ void TestReportPreview::saveAndLoadGiveTheSamePages() {
     otherReport.detail(QStringLiteral("QRBand1"), 20);
     TReportPreview second(renderReport(otherReport));
     second.showPage(0);
-    second.ChooseFile = [&](const QString&, const QString&, bool forSaving) {
-        return forSaving ? QString() : file;
-    };
-    QString error;
-    second.ShowError = [&](const QString& message) { error = message; };
+    seams.fileAnswer = [&](const TFileQuestion& q) { return q.ForSaving ? QString() : file; };
     QTest::mouseClick(second.button(QStringLiteral("load")), Qt::LeftButton);
-    QCOMPARE(error, QString());
+    QCOMPARE(seams.errors, QStringList());
     QVERIFY(second.report() == first.report());
     QCOMPARE(second.pageCount(), 3);
     QCOMPARE(second.currentPage(), 0);
@@ -182,16 +179,12 @@ void TestReportPreview::saveAndLoadGiveTheSamePages() {
 void TestReportPreview::cancelledFileChoiceDoesNothing() {
     ThreePages t;
     TReportPreview preview(renderReport(t.report));
-    int asked = 0;
-    preview.ChooseFile = [&](const QString&, const QString&, bool) {
-        ++asked;
-        return QString();
-    };
-    preview.ShowError = [](const QString& message) { QFAIL(qPrintable(message)); };
+    Seams seams; // every file choice cancelled
     const TRenderedReport before = preview.report();
     for (const char* name : {"save", "load", "pdf"})
         QTest::mouseClick(preview.button(QLatin1String(name)), Qt::LeftButton);
-    QCOMPARE(asked, 3);
+    QCOMPARE(seams.fileQuestions.size(), 3);
+    QCOMPARE(seams.errors, QStringList());
     QVERIFY(preview.report() == before);
 }
 
@@ -205,12 +198,12 @@ void TestReportPreview::damagedFileIsReportedAndTheReportStays() {
     ThreePages t;
     TReportPreview preview(renderReport(t.report));
     preview.lastPage();
-    preview.ChooseFile = [&](const QString&, const QString&, bool) { return file; };
-    QString error;
-    preview.ShowError = [&](const QString& message) { error = message; };
+    Seams seams;
+    seams.fileAnswer = [&](const TFileQuestion&) { return file; };
     const TRenderedReport before = preview.report();
     QTest::mouseClick(preview.button(QStringLiteral("load")), Qt::LeftButton);
-    QVERIFY(error.contains(QStringLiteral("není uložená sestava")));
+    QCOMPARE(seams.errors.size(), 1);
+    QVERIFY(seams.errors[0].contains(QStringLiteral("není uložená sestava")));
     QVERIFY(preview.report() == before);
     QCOMPARE(preview.currentPage(), 2);
 }
@@ -220,8 +213,9 @@ void TestReportPreview::exportsPdf() {
     const QString file = dir.filePath(QStringLiteral("žádost.pdf"));
     ThreePages t;
     TReportPreview preview(renderReport(t.report));
-    preview.ChooseFile = [&](const QString&, const QString& filter, bool forSaving) {
-        return forSaving && filter.contains(u"*.pdf") ? file : QString();
+    Seams seams;
+    seams.fileAnswer = [&](const TFileQuestion& q) {
+        return q.ForSaving && q.Filter.contains(u"*.pdf") ? file : QString();
     };
     QTest::mouseClick(preview.button(QStringLiteral("pdf")), Qt::LeftButton);
     QVERIFY(isPdf(file));
@@ -234,7 +228,8 @@ void TestReportPreview::printsOnTheSetUpPrinter() {
     TReportPreview preview(renderReport(t.report));
     QCOMPARE(preview.printer().copyCount(), 1);
     bool asked = false;
-    preview.PrinterSetup = [&](QPrinter& printer) {
+    Seams seams;
+    seams.printerAnswer = [&](QPrinter& printer) {
         asked = true;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
@@ -253,13 +248,15 @@ void TestReportPreview::previewReportRunsThroughTheModalRunner() {
     t.report.Title = QStringLiteral("Žádost");
     int pages = -1;
     QString title;
-    TReportPreview::setModalRunner([&](TReportPreview& preview) {
-        pages = preview.pageCount();
-        title = preview.windowTitle();
+    Seams seams;
+    seams.dialogAnswer = [&](QDialog& d) {
+        auto* preview = qobject_cast<TReportPreview*>(&d);
+        pages = preview ? preview->pageCount() : -1;
+        title = d.windowTitle();
         return int(QDialog::Accepted);
-    });
+    };
     previewReport(t.report);
-    TReportPreview::setModalRunner(nullptr);
+    QCOMPARE(seams.dialogs, QStringList{QStringLiteral("kvor::TReportPreview")});
     QCOMPARE(pages, 3);
     QVERIFY(title.contains(QStringLiteral("Žádost")));
 }

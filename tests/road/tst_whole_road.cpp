@@ -10,10 +10,9 @@
 // Built a second time against a three-node Galera cluster (KVOR_ROAD_CLUSTER_DIR): one node stops in
 // the middle of the last day, comes back after the road, and must then hold what the others hold.
 //
-// The user is stood in for at three narrow seams only: the program's own seam for modal questions
-// and dialogs (Seams), the print preview's modal run (PreviewWatch), in which the user presses
-// "PDF" and this test names the file, and the desktop's PDF viewer for the result document
-// (TDocumentOpenerScope), which records the file it is handed.
+// The user is stood in for at the program's one interaction seam only (Seams): modal questions and
+// dialogs, the print preview's modal run (PreviewWatch), in which the user presses "PDF" and this
+// test names the file, and the desktop's PDF viewer for the result document, which is recorded.
 #include "app/AppFixture.h"
 #include "history/HistoryFixture.h"
 #include "print/PreviewWatch.h"
@@ -27,11 +26,11 @@
 #include "platform/ProfileFile.h"
 #include "print/stit.h"
 #include "tablestore/DsMemTable.h"
-#include "tablestore/search/SearchForm2.h"
 #include "update/UpdateRun.h"
 #include "update/VersionStamp.h"
 #include "widgets/DBControls.h"
 #include "widgets/DataSetTableModel.h"
+#include "widgets/SearchForm2.h"
 
 #include <QAction>
 #include <QApplication>
@@ -708,11 +707,11 @@ void TestWholeRoad::printToPdf(const std::function<void()>& press, const QString
     PreviewWatch preview;
     QStringList previewErrors;
     preview.act = [&](TReportPreview& p) {
-        p.ChooseFile = [&](const QString&, const QString&, bool forSaving) {
-            return forSaving ? pdf : QString();
-        };
-        p.ShowError = [&](const QString& message) { previewErrors << message; };
+        const qsizetype before = m_seams->errors.size();
+        m_seams->fileAnswer = [&](const TFileQuestion& q) { return q.ForSaving ? pdf : QString(); };
         QTest::mouseClick(p.button(u"pdf"_s), Qt::LeftButton);
+        m_seams->fileAnswer = {};
+        previewErrors = m_seams->errors.mid(before);
     };
     press();
     QCOMPARE(preview.pages.size(), 1);
@@ -755,8 +754,7 @@ void TestWholeRoad::histories(TForm1& form) {
 // "Historie ULČ, žádost": the request with its ULČ; "Zobrazit ULČ" writes the result document to
 // ulc.pdf and hands it to the viewer.
 void TestWholeRoad::resultDocument(TForm1& form, const QString& lot, const QByteArray& document) {
-    QStringList opened;
-    TDocumentOpenerScope viewer([&](const QString& path) { opened << path; });
+    m_seams->opened.clear();
     QString ulcShown;
     m_seams->dialogAnswer = [&](QDialog& d) {
         auto* w = qobject_cast<THistoryWindow*>(&d);
@@ -772,8 +770,8 @@ void TestWholeRoad::resultDocument(TForm1& form, const QString& lot, const QByte
     form.findChild<QAction*>(u"HistorieULCZadost1"_s)->trigger();
     m_seams->dialogAnswer = {};
     QCOMPARE(ulcShown, m_sent.last().second);
-    QCOMPARE(opened, QStringList{m_folder->path(u"ulc.pdf"_s)});
-    QCOMPARE(fileBytes(opened.value(0)), document);
+    QCOMPARE(m_seams->opened, QStringList{m_folder->path(u"ulc.pdf"_s)});
+    QCOMPARE(fileBytes(m_seams->opened.value(0)), document);
 }
 
 QTEST_MAIN(TestWholeRoad)

@@ -1,6 +1,7 @@
 // Bound controls: the user's first change starts editing, values set while browsing show at
 // once, and each control stores what the request editor stores.
 #include "TestTable.h"
+#include "support/Seams.h"
 #include "widgets/DBControls.h"
 #include "widgets/ErrorBox.h"
 
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 using namespace kvor;
+using namespace kvor::testing;
 using kvor::test::TTestTable;
 
 namespace {
@@ -54,8 +56,8 @@ struct Form {
     TDBEdit* quantity = new TDBEdit(&window);
     QLineEdit* elsewhere = new QLineEdit(&window);
     int afterEdit = 0;
-    QStringList errors;
-    TErrorReporterScope reporter{[this](const QString& text) { errors << text; }};
+    Seams seams;
+    QStringList& errors = seams.errors;
 
     explicit Form(bool browseWrites = true) {
         table.SetBrowseWrites(browseWrites);

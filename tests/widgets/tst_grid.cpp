@@ -31,6 +31,12 @@ struct Varieties {
     QString name() const { return table.FieldByName("NAZEVOSIVA")->AsString(); }
 };
 
+// The lazy mode over the test table: its stored records read in place, as a query reads its result.
+void readInPlace(TDataSetTableModel& model, TTestTable& table) {
+    model.SetRowReader(
+        [&table](int row, const TField& field) { return table.StoredValue(row, field.FieldName()); });
+}
+
 QStringList column(const QAbstractItemModel& model, int c) {
     QStringList cells;
     for (int r = 0; r < model.rowCount(); ++r)
@@ -51,6 +57,7 @@ private slots:
     void sortingReordersTheRows();
     void walkLeavesTheDataSetAsItWas();
     void noWalkWhileEditingOrHoldingBrowseValues();
+    void closingEmptiesTheModel_data();
     void closingEmptiesTheModel();
     void gridWidthsTitleClickAndSelection();
 };
@@ -59,27 +66,31 @@ void TestGrid::columnsAndRows_data() {
     QTest::addColumn<QList<TGridColumn>>("columns");
     QTest::addColumn<QStringList>("titles");
     QTest::addColumn<QStringList>("firstColumn");
-    QStringList names{"pšenice ozimá", "hrách", "chmel", "ječmen jarní"};
-    QTest::newRow("one chosen column")
-        << QList<TGridColumn>{{"NAZEVOSIVA", "Název osiva", 330}} << QStringList{"Název osiva"} << names;
-    QTest::newRow("title defaults to the name")
-        << QList<TGridColumn>{{"DRUH", "", 40}, {"NAZEVOSIVA", "Název", 100}} << QStringList{"DRUH", "Název"}
-        << QStringList{"11", "41", "60", "12"};
-    QTest::newRow("all fields") << QList<TGridColumn>{} << QStringList{"NAZEVOSIVA", "DRUH", "CENA", "DATUM"}
-                                << names;
-    QTest::newRow("numbers in Czech form") << QList<TGridColumn>{{"CENA", "Cena", 60}} << QStringList{"Cena"}
-                                           << QStringList{"12,5", "3", "", "1,25"};
-    QTest::newRow("day zero shows empty")
-        << QList<TGridColumn>{{"DATUM", "Datum", 60}} << QStringList{"Datum"}
-        << QStringList{"2.1.2012", "", "", "6.5.2011"};
+    QTest::addColumn<bool>("lazy");
+    const QStringList names{"pšenice ozimá", "hrách", "chmel", "ječmen jarní"};
+    // Every case walked and read in place: both modes show the same.
+    for (const bool lazy : {false, true}) {
+        auto add = [lazy](const char* name, const QList<TGridColumn>& columns, const QStringList& titles,
+                          const QStringList& first) {
+            QTest::addRow("%s%s", name, lazy ? ", lazy" : "") << columns << titles << first << lazy;
+        };
+        add("one chosen column", {{"NAZEVOSIVA", "Název osiva", 330}}, {"Název osiva"}, names);
+        add("title defaults to the name", {{"DRUH", "", 40}, {"NAZEVOSIVA", "Název", 100}}, {"DRUH", "Název"},
+            {"11", "41", "60", "12"});
+        add("all fields", {}, {"NAZEVOSIVA", "DRUH", "CENA", "DATUM"}, names);
+        add("numbers in Czech form", {{"CENA", "Cena", 60}}, {"Cena"}, {"12,5", "3", "", "1,25"});
+        add("day zero shows empty", {{"DATUM", "Datum", 60}}, {"Datum"}, {"2.1.2012", "", "", "6.5.2011"});
+    }
 }
 
 void TestGrid::columnsAndRows() {
     QFETCH(QList<TGridColumn>, columns);
     QFETCH(QStringList, titles);
     QFETCH(QStringList, firstColumn);
+    QFETCH(bool, lazy);
     Varieties v;
     TDataSetTableModel model(&v.table);
+    if (lazy) readInPlace(model, v.table);
     model.SetColumns(columns);
     QCOMPARE(model.columnCount(), titles.size());
     for (int c = 0; c < titles.size(); ++c)
@@ -93,18 +104,24 @@ void TestGrid::columnsAndRows() {
 void TestGrid::currentRowFollowsTheDataSet_data() {
     QTest::addColumn<QString>("move");
     QTest::addColumn<int>("row");
-    QTest::newRow("Next") << "next" << 1;
-    QTest::newRow("Last") << "last" << 3;
-    QTest::newRow("Locate") << "locate" << 2;
-    QTest::newRow("MoveBy") << "moveby" << 2;
-    QTest::newRow("First after Last") << "lastfirst" << 0;
+    QTest::addColumn<bool>("lazy");
+    for (const bool lazy : {false, true}) {
+        const char* mode = lazy ? ", lazy" : "";
+        QTest::addRow("Next%s", mode) << "next" << 1 << lazy;
+        QTest::addRow("Last%s", mode) << "last" << 3 << lazy;
+        QTest::addRow("Locate%s", mode) << "locate" << 2 << lazy;
+        QTest::addRow("MoveBy%s", mode) << "moveby" << 2 << lazy;
+        QTest::addRow("First after Last%s", mode) << "lastfirst" << 0 << lazy;
+    }
 }
 
 void TestGrid::currentRowFollowsTheDataSet() {
     QFETCH(QString, move);
     QFETCH(int, row);
+    QFETCH(bool, lazy);
     Varieties v;
     TDataSetTableModel model(&v.table);
+    if (lazy) readInPlace(model, v.table);
     QSignalSpy spy(&model, &TDataSetTableModel::currentRowChanged);
     if (move == "next") v.table.Next();
     if (move == "last") v.table.Last();
@@ -117,6 +134,10 @@ void TestGrid::currentRowFollowsTheDataSet() {
     QCOMPARE(model.CurrentRow(), row); // at once, without waiting for a walk
     QVERIFY(!spy.isEmpty());
     QCOMPARE(spy.last().at(0).toInt(), row);
+    // Picking a row moves the dataset there.
+    model.SetCurrentRow(1);
+    QCOMPARE(v.name(), QStringLiteral("hrách"));
+    QCOMPARE(model.CurrentRow(), 1);
 }
 
 void TestGrid::choosingARowMovesTheDataSet() {
@@ -212,9 +233,17 @@ void TestGrid::noWalkWhileEditingOrHoldingBrowseValues() {
     QCOMPARE(model.CurrentRow(), 4);
 }
 
+void TestGrid::closingEmptiesTheModel_data() {
+    QTest::addColumn<bool>("lazy");
+    QTest::newRow("walked") << false;
+    QTest::newRow("read in place") << true;
+}
+
 void TestGrid::closingEmptiesTheModel() {
+    QFETCH(bool, lazy);
     Varieties v;
     TDataSetTableModel model(&v.table);
+    if (lazy) readInPlace(model, v.table);
     QCOMPARE(model.columnCount(), 4);
     v.table.Close();
     QCOMPARE(model.rowCount(), 0);
@@ -223,6 +252,7 @@ void TestGrid::closingEmptiesTheModel() {
     v.table.Open();
     QTRY_COMPARE(model.rowCount(), 4);
     QCOMPARE(model.columnCount(), 4);
+    QCOMPARE(column(model, 1), (QStringList{"11", "41", "60", "12"}));
 
     Varieties closed(false);
     TDataSetTableModel none(&closed.table);

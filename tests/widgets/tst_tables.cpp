@@ -1,5 +1,6 @@
 // The bindings over the program's own tables: the request table (a dBase table, which takes
 // values while browsing) and the variety list (a memory table, which does not).
+#include "support/Seams.h"
 #include "tablestore/DsDbfTable.h"
 #include "tablestore/DsMemTable.h"
 #include "widgets/DBControls.h"
@@ -13,6 +14,7 @@
 #include <QtTest>
 
 using namespace kvor;
+using namespace kvor::testing;
 
 class TestTables : public QObject {
     Q_OBJECT
@@ -25,8 +27,8 @@ private slots:
 void TestTables::requestTableEditing() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QStringList errors;
-    TErrorReporterScope reporter([&](const QString& text) { errors << text; });
+    Seams seams;
+    QStringList& errors = seams.errors;
     TDsDatabase database;
     database.SetDatabaseName(dir.path());
     TDsDbfTable Dbf5;
@@ -141,8 +143,8 @@ void TestTables::varietyGridSortsOnTitleClick() {
 }
 
 void TestTables::memoryTableEditedThroughAControl() {
-    QStringList errors;
-    TErrorReporterScope reporter([&](const QString& text) { errors << text; });
+    Seams seams;
+    QStringList& errors = seams.errors;
     TDsMemTable table;
     table.SetFieldDefs({{"NAZEV", ftString, 10}});
     table.Open();

@@ -1,4 +1,5 @@
 // The message box, the working window and the font substitutes.
+#include "support/Seams.h"
 #include "widgets/Fonts.h"
 #include "widgets/MessageBox.h"
 #include "widgets/ppracuji.h"
@@ -11,6 +12,7 @@
 #include <QtTest>
 
 using namespace kvor;
+using namespace kvor::testing;
 
 Q_DECLARE_METATYPE(kvor::TMsgIcon)
 
@@ -66,11 +68,9 @@ void TestWindows::answererReceivesTheQuestion() {
     QFETCH(TMsgIcon, icon);
     QFETCH(QStringList, buttons);
     QFETCH(int, answer);
-    QList<TMsgBoxQuestion> asked;
-    TMsgBoxAnswerScope scope([&](const TMsgBoxQuestion& q) {
-        asked << q;
-        return answer;
-    });
+    Seams seams;
+    seams.boxAnswer = [&](const TMsgBoxQuestion&) { return answer; };
+    const QList<TMsgBoxQuestion>& asked = seams.questions;
     TMessageBox dotaz;
     QCOMPARE(dotaz.Ask(text, icon, buttons), answer);
     QCOMPARE(asked.size(), 1);

@@ -294,8 +294,6 @@ void TestFaultServer::serverFails() {
 
     Seams seams;
     const PreviewWatch previews;
-    QStringList opened;
-    const TDocumentOpenerScope opener([&](const QString& path) { opened << path; });
     auto form = startForm();
     QVERIFY(form);
     QVERIFY2(form->Online() && seams.errors.isEmpty(), qPrintable(seams.errors.join(u'\n')));
@@ -400,7 +398,7 @@ void TestFaultServer::serverFails() {
     QCOMPARE(QDir(folder.dataPath()).entryList({u"*_nove.dbf"_s}), QStringList());
     // No document was written or opened.
     QCOMPARE(fileBytes(folder.path(u"ulc.pdf"_s)), kOldDocument);
-    QVERIFY(opened.isEmpty());
+    QVERIFY(seams.opened.isEmpty());
 
     // The server comes back: nothing of the failed operation was committed there (or, with the
     // acknowledgement lost, all of it), "Zapsat" sends the request, and the next print to the

@@ -7,9 +7,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <functional>
-
-class QDialog;
 
 namespace kvor {
 
@@ -38,12 +35,9 @@ public:
     QList<TFieldItem>& Fields() { return m_fields; }
     const QList<TFieldItem>& Fields() const { return m_fields; }
 
-    // Shows the search window on the field; true when it was closed with "převzít". Without a
-    // dataset nothing is shown.
+    // Shows the search window on the field (modally, through the interaction seam); true when it
+    // was closed with "převzít". Without a dataset nothing is shown.
     bool Execute(const QString& fieldName);
-
-    // How the window is shown modally; QDialog::exec unless the owner puts its own modal seam here.
-    std::function<int(QDialog&)> ShowModal;
 
 private:
     QPointer<TDataSet> m_dataSet;

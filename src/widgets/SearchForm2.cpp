@@ -1,8 +1,9 @@
-#include "tablestore/search/SearchForm2.h"
+#include "widgets/SearchForm2.h"
 
 #include "platform/CzechLocale.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/MessageBox.h"
+#include "widgets/WindowKit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyledItemDelegate>
 
 namespace kvor {
@@ -38,12 +38,10 @@ private:
 // Restores the cursor and the bound controls however the block is left.
 struct SuspendedControls {
     TDataSet& dataSet;
-    explicit SuspendedControls(TDataSet& d) : dataSet(d) {
-        dataSet.DisableControls();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
+    BusyCursor busy;
+    explicit SuspendedControls(TDataSet& d) : dataSet(d) { dataSet.DisableControls(); }
     ~SuspendedControls() {
-        QApplication::restoreOverrideCursor();
+        busy.restore();
         dataSet.EnableControls();
     }
 };
@@ -385,10 +383,7 @@ bool TSearchForm2::eventFilter(QObject* watched, QEvent* event) {
 
 bool TSearchForm2::lookUp() {
     if (!m_dataSet || !m_field) return true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    const BusyCursor busy;
     return m_dataSet->Locate(m_field->FieldName(), edtemplate->text(), loCaseInsensitive);
 }
 

@@ -1,6 +1,7 @@
-#include "tablestore/search/RaDBSearch.h"
+#include "widgets/RaDBSearch.h"
 
-#include "tablestore/search/SearchForm2.h"
+#include "widgets/Interaction.h"
+#include "widgets/SearchForm2.h"
 
 #include <QWidget>
 
@@ -21,8 +22,7 @@ bool TRaDBSearch::Execute(const QString& fieldName) {
     for (const TFieldItem& item : m_fields)
         if (m_dataSet->FindField(item.FieldName)) names << item.FieldName;
     TSearchForm2 form(m_dataSet, names, fieldName, m_searchKind, ownerWidget(parent()));
-    const int result = ShowModal ? ShowModal(form) : form.exec();
-    return result == QDialog::Accepted;
+    return execDialog(form) == QDialog::Accepted;
 }
 
 } // namespace kvor

@@ -1,10 +1,11 @@
 // The grid search window driven by key presses over a variety list, with a grid behind it that
 // must follow what the window selects.
+#include "support/Seams.h"
 #include "tablestore/DsMemTable.h"
-#include "tablestore/search/RaDBSearch.h"
-#include "tablestore/search/SearchForm2.h"
 #include "widgets/DataSetTableModel.h"
 #include "widgets/MessageBox.h"
+#include "widgets/RaDBSearch.h"
+#include "widgets/SearchForm2.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -16,6 +17,7 @@
 #include <QtTest>
 
 using namespace kvor;
+using namespace kvor::testing;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -79,9 +81,13 @@ private:
     TDataSetTableModel* m_model = nullptr;
     TDBGrid* m_grid = nullptr;
     TRaDBSearch* m_search = nullptr;
+    std::unique_ptr<Seams> m_seams;
 };
 
 void TestSearch::init() {
+    // The search window runs its own modal loop, as on a desktop; the message boxes are answered.
+    m_seams = std::make_unique<Seams>();
+    m_seams->modalLoops = true;
     m_window = std::make_unique<QWidget>();
     m_window->resize(400, 400);
     m_mem = new TDsMemTable(m_window.get());
@@ -116,6 +122,7 @@ void TestSearch::init() {
 
 void TestSearch::cleanup() {
     m_window.reset();
+    m_seams.reset();
 }
 
 bool TestSearch::search(TSearchKind kind, const QString& field,
@@ -256,10 +263,10 @@ void TestSearch::plainLookup() {
     QFETCH(QString, typed);
     QFETCH(QString, found);
     QStringList messages;
-    TMsgBoxAnswerScope answers([&](const TMsgBoxQuestion& q) {
+    m_seams->boxAnswer = [&](const TMsgBoxQuestion& q) {
         messages << q.Text + u" ["_s + q.Buttons.join(u',') + u']';
         return 1;
-    });
+    };
     const bool result = search(TSearchKind::skNormal, u"NAZEVOSIVA"_s, [&](TSearchForm2& f) {
         QVERIFY(!f.ckExtendedSearch->isChecked());
         QCOMPARE(f.height(), 60 + 39 + 35);

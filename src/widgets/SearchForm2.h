@@ -2,7 +2,7 @@
 // The search window of a grid: find a record of a dataset by one field's value, typed or picked
 // from the list of that field's values in the dataset's order.
 #include "tablestore/DsDataSet.h"
-#include "tablestore/search/RaDBSearch.h"
+#include "widgets/RaDBSearch.h"
 
 #include <QDialog>
 #include <QList>
