@@ -176,6 +176,11 @@ char* map(Handle file, std::int64_t offset, std::int64_t length, bool populate) 
     return static_cast<char*>(p);
 }
 
+const char* mapForReading(Handle file, std::int64_t offset, std::int64_t length) {
+    void* p = ::mmap(nullptr, size_t(length), PROT_READ, MAP_SHARED, fd(file), off_t(offset));
+    return p == MAP_FAILED ? nullptr : static_cast<const char*>(p);
+}
+
 void unmap(char* address, std::int64_t length) {
     if (address) ::munmap(address, size_t(length));
 }

@@ -1196,6 +1196,8 @@ void TDbfFile::Close() {
     // A caller that must know whether the waiting records reached the file ends bulk mode first.
     (void)EndBulk();
     (void)EndMapped();
+    DropReadMap();
+    m_readMapUnavailable = false;
     m_memo.reset();
     fileio::close(m_memoFd);
     fileio::close(m_fd);
@@ -1231,8 +1233,13 @@ int TDbfFile::Fetch(std::uint32_t n, bool forward, const char*& record) {
     m_cacheCount = 0;
     std::int64_t got = 0;
     ++m_readCount;
-    if (int code = ReadAt(RecordOffset(first), m_cache.data(), std::int64_t(bytes), got); code != DS_OK)
+    if (const char* mapped = ReadMapped(first, count)) {
+        std::memcpy(m_cache.data(), mapped, bytes);
+        got = std::int64_t(bytes);
+    } else if (int code = ReadAt(RecordOffset(first), m_cache.data(), std::int64_t(bytes), got);
+               code != DS_OK) {
         return code;
+    }
     std::uint32_t whole = std::uint32_t(got / m_recordLength);
     m_cacheFirst = first;
     m_cacheCount = whole;
@@ -1240,6 +1247,31 @@ int TDbfFile::Fetch(std::uint32_t n, bool forward, const char*& record) {
     if (n - first >= whole) return forward ? DS_END_OF_FILE : DS_BEGIN_OF_FILE;
     record = m_cache.data() + size_t(n - first) * size_t(m_recordLength);
     return DS_OK;
+}
+
+const char* TDbfFile::ReadMapped(std::uint32_t first, std::uint32_t count) {
+    const std::int64_t end = RecordOffset(first) + std::int64_t(count) * m_recordLength;
+    if (end > m_readMapLength) {
+        // Records appended since the mapping was made (or none made yet): map what the count now
+        // covers, which invariant 3 keeps within the file, so that no page lies past its end.
+        DropReadMap();
+        const std::int64_t length =
+            std::int64_t(m_headerLength) + std::int64_t(m_recordCount) * m_recordLength;
+        if (m_readMapUnavailable || end > length) return nullptr;
+        m_readMap = fileio::mapForReading(m_fd, 0, length);
+        if (!m_readMap) {
+            m_readMapUnavailable = true;
+            return nullptr;
+        }
+        m_readMapLength = length;
+    }
+    return m_readMap + RecordOffset(first);
+}
+
+void TDbfFile::DropReadMap() {
+    fileio::unmap(const_cast<char*>(m_readMap), m_readMapLength);
+    m_readMap = nullptr;
+    m_readMapLength = 0;
 }
 
 class TDbfFile::SharedWrite {
@@ -1462,6 +1494,7 @@ int TDbfFile::Zap() {
     (void)EndBulk();
     m_cacheCount = 0;
     if (int code = EndMapped(); code != DS_OK) return code;
+    DropReadMap(); // its pages would lie past the end
     if (!fileio::resize(m_fd, m_headerLength)) return DS_CANNOT_WRITE_FILE;
     m_recordCount = 0;
     return WriteHeader();
@@ -1488,6 +1521,7 @@ int TDbfFile::Pack() {
     if (!m_exclusive) return DS_TABLE_BUSY;
     if (m_readOnly) return DS_TABLE_READ_ONLY;
     m_cacheCount = 0;
+    DropReadMap(); // the file may be cut or replaced
     // A chunk never needs more room than the table has records: a large BufferRecords must not
     // ask for memory the table could never fill.
     const size_t chunkRecords = std::max<size_t>(1, std::min<size_t>(size_t(m_cacheRecords), m_recordCount));

@@ -228,6 +228,11 @@ private:
     static constexpr int kNotMapped = -1;
     [[nodiscard]] int ReadAt(std::int64_t offset, char* data, std::int64_t size, std::int64_t& got) const;
     [[nodiscard]] int WriteAt(std::int64_t offset, const char* data, std::int64_t size) const;
+    // The records as far as a read-only mapping of the file covers them (nullptr: read them).
+    // Cache fills copy from it instead of calling the system once a block; what others write
+    // shows in it at once, as in a read. Made at the first fill, dropped before the file shrinks.
+    const char* ReadMapped(std::uint32_t first, std::uint32_t count);
+    void DropReadMap();
     std::int64_t RecordOffset(std::uint32_t n) const {
         return std::int64_t(m_headerLength) + std::int64_t(n - 1) * m_recordLength;
     }
@@ -259,6 +264,10 @@ private:
     bool m_reserved = false;       // the file was made longer than its records
     std::int64_t m_recordsEnd = 0; // where the file ends once the reserve is cut off again
     bool m_mapUnavailable = false; // mapping failed once: appends are written instead
+
+    const char* m_readMap = nullptr;
+    std::int64_t m_readMapLength = 0; // the header and the records counted when it was made
+    bool m_readMapUnavailable = false;
 
     int m_cacheRecords = 10;
     std::vector<char> m_cache;
