@@ -6,6 +6,7 @@
 //
 // kvor-bench-tablestore [records] [runs] [cases]   (default 1000000, 5 and every case; the other
 // sizes scale with records; cases is a comma-separated choice of scan, append, save, pack)
+// KVOR_BENCH_SIDE=kvor (or shapelib, raw) runs that side alone, for a profiler.
 #include "BenchReport.h"
 #include "platform/Cp1250.h"
 #include "tablestore/DsDbfTable.h"
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 using namespace kvor;
@@ -181,11 +183,13 @@ double median(std::vector<double> v) {
 }
 
 Row measure(const QString& name, int runs, const Sides& sides, const QString& note = QString()) {
+    static const QByteArray only = qgetenv("KVOR_BENCH_SIDE");
     std::vector<double> kvor, shp, raw;
     for (int i = 0; i < runs; ++i) {
-        for (auto [work, out] :
-             {std::pair{&sides.Kvor, &kvor}, {&sides.Shapelib, &shp}, {&sides.Raw, &raw}}) {
-            if (!*work) continue;
+        for (auto [work, out, side] : {std::tuple{&sides.Kvor, &kvor, "kvor"},
+                                       {&sides.Shapelib, &shp, "shapelib"},
+                                       {&sides.Raw, &raw, "raw"}}) {
+            if (!*work || (!only.isEmpty() && only != side)) continue;
             if (sides.Prepare) sides.Prepare();
             out->push_back(seconds(*work));
         }
@@ -287,13 +291,16 @@ int main(int argc, char** argv) {
     const Values appended(all.begin(), all.begin() + appends);
     const Values savedValues(all.begin(), all.begin() + saved);
 
-    // 1. Sequential scan.
-    if (wanted("scan")) {
+    // 1. Sequential scan ("scan10" or "scan1000" chooses one of the two).
+    auto wantedScan = [&](int buffer) {
+        return wanted("scan") || cases.contains(QStringLiteral("scan%1").arg(buffer));
+    };
+    if (wantedScan(10) || wantedScan(1000)) {
         writeRaw(path("cenik.dbf"), all, false);
         g_sink = g_sink + scanRaw(path("cenik.dbf")); // warm the page cache
     }
     for (int buffer : {10, 1000}) {
-        if (!wanted("scan")) break;
+        if (!wantedScan(buffer)) continue;
         std::uint64_t reads = 0;
         Sides s;
         s.Kvor = [&] { scanKvor(dir, QStringLiteral("cenik.dbf"), buffer, &reads); };

@@ -63,6 +63,10 @@ std::int64_t mapGranularity();
 // populate: the pages are made present now, so that one that cannot be had fails here.
 char* map(Handle file, std::int64_t offset, std::int64_t length, bool populate);
 void unmap(char* address, std::int64_t length);
+// Maps a stretch of the file for reading only, shared with the file, so that what others write
+// shows at once; nullptr where it cannot, and always on Windows, where a view would stop the other
+// openers of a shared table from cutting the file back after a failed append. Unmapped by unmap.
+const char* mapForReading(Handle file, std::int64_t offset, std::int64_t length);
 
 // Gives the file from the name to, replacing what has that name. replaced is the caller's open
 // handle of the file being replaced, if any: after success it is closed and kNoFile. Where an open

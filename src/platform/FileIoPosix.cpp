@@ -1,6 +1,6 @@
 // The file layer on Linux and other POSIX systems: advisory locks stand in for Windows' sharing
 // modes among the openers that ask (flock for the whole file, open-file-description locks for the
-// header), and appends go through shared mappings over room that posix_fallocate reserved.
+// header), and appends go through shared mappings over room reserved beforehand (written with zeros).
 #ifndef _WIN32
 #include "platform/FileIo.h"
 
@@ -117,7 +117,22 @@ bool resize(Handle file, std::int64_t bytes) {
 }
 
 bool reserve(Handle file, std::int64_t start, std::int64_t length) {
-    return ::posix_fallocate(fd(file), off_t(start), off_t(length)) == 0;
+    std::int64_t current = 0;
+    if (!size(file, current)) return false;
+    const std::int64_t end = start + length;
+    if (start < current &&
+        ::posix_fallocate(fd(file), off_t(start), off_t(std::min(end, current) - start)) != 0)
+        return false;
+    // The stretch past the end is written with zeros rather than allocated: the filesystem takes
+    // its room just the same (a full disk refuses the write), and the pages are then in the cache,
+    // where allocated room would be read in as zeros page by page when a mapping of it is made
+    // present -- several times the cost of the write.
+    static const char kZeros[64 * 1024] = {};
+    for (std::int64_t at = std::max(start, current); at < end; at += std::int64_t(sizeof kZeros)) {
+        const std::int64_t chunk = std::min<std::int64_t>(end - at, std::int64_t(sizeof kZeros));
+        if (writeAt(file, at, kZeros, chunk) != IoStatus::Ok) return false;
+    }
+    return true;
 }
 
 bool sync(Handle file) {
@@ -159,6 +174,11 @@ char* map(Handle file, std::int64_t offset, std::int64_t length, bool populate) 
     (void)populate;
 #endif
     return static_cast<char*>(p);
+}
+
+const char* mapForReading(Handle file, std::int64_t offset, std::int64_t length) {
+    void* p = ::mmap(nullptr, size_t(length), PROT_READ, MAP_SHARED, fd(file), off_t(offset));
+    return p == MAP_FAILED ? nullptr : static_cast<const char*>(p);
 }
 
 void unmap(char* address, std::int64_t length) {

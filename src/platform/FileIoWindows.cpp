@@ -164,6 +164,10 @@ char* map(Handle file, std::int64_t offset, std::int64_t length, bool) {
     return static_cast<char*>(p);
 }
 
+const char* mapForReading(Handle, std::int64_t, std::int64_t) {
+    return nullptr;
+}
+
 void unmap(char* address, std::int64_t) {
     if (address) ::UnmapViewOfFile(address);
 }

@@ -159,15 +159,6 @@ QString fieldTypeName(TFieldType type) {
     return QString::fromLatin1(kTypeNames[i]);
 }
 
-bool isStringType(TFieldType t) {
-    return t == ftString || t == ftFixedChar || t == ftWideString || t == ftGuid;
-}
-bool isIntegerType(TFieldType t) {
-    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc || t == ftLargeint;
-}
-bool isFloatType(TFieldType t) {
-    return t == ftFloat || t == ftCurrency || t == ftBCD || t == ftFMTBcd;
-}
 bool isBlobType(TFieldType t) {
     switch (t) {
     case ftBlob:
@@ -200,9 +191,7 @@ bool TField::IsNull() const {
 }
 
 QString TField::AsString() const {
-    QVariant v = Value();
-    if (!v.isValid()) return QString();
-    return variantToText(v);
+    return m_dataSet->GetFieldText(*this);
 }
 
 int TField::AsInteger() const {
@@ -334,8 +323,7 @@ void TDataSet::CheckCanModify() const {
 }
 
 void TDataSet::CheckCanSetField(const TField& field) const {
-    if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert &&
-        m_state != TDataSetState::dsCalcFields)
+    if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
         throw EDatabaseError::prefixed(Name(), QStringLiteral("Dataset not in edit or insert mode"));
     if (field.ReadOnly())
         throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(field.FieldName()));
@@ -347,13 +335,11 @@ void TDataSet::SetState(TDataSetState state) {
     Notify(TDataEvent::UpdateState);
 }
 
-void TDataSet::Notify(TDataEvent event, TField* field) {
+void TDataSet::NotifyControls(TDataEvent event, TField* field) {
     if (m_disableCount > 0) {
         if (event != TDataEvent::FieldChange) m_pendingDataSetChange = true;
         return;
     }
-    // Datasets that nobody watches (batch copies, the file tools) skip the signal machinery.
-    if (!m_watched) return;
     emit dataEvent(event, field);
 }
 
@@ -428,7 +414,6 @@ QStringList TDataSet::FieldNames() const {
 
 void TDataSet::Open() {
     if (Active()) return;
-    Fire(BeforeOpen);
     InternalOpen();
     CreateFields();
     m_modified = false;
@@ -452,7 +437,6 @@ void TDataSet::Open() {
 
 void TDataSet::Close() {
     if (!Active()) return;
-    Fire(BeforeClose);
     if (m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert) InternalCancel();
     InternalClose();
     m_filterExpression.reset(); // bound to what the dataset had open
@@ -462,7 +446,6 @@ void TDataSet::Close() {
     Notify(TDataEvent::UpdateState);
     Notify(TDataEvent::DataSetChange);
     DestroyFields();
-    Fire(AfterClose);
 }
 
 bool TDataSet::IsEmpty() const {
@@ -676,10 +659,8 @@ void TDataSet::Delete() {
 
 void TDataSet::Refresh() {
     CheckBrowseMode();
-    Fire(BeforeRefresh);
     InternalRefresh();
     Notify(TDataEvent::DataSetChange);
-    Fire(AfterRefresh);
 }
 
 void TDataSet::SetFieldValue(TField& field, const QVariant& value) {
@@ -692,6 +673,11 @@ void TDataSet::SetFieldValue(TField& field, const QVariant& value) {
         SetFieldValueInternal(field, field.convert(value));
     m_modified = true;
     Notify(TDataEvent::FieldChange, &field);
+}
+
+QString TDataSet::GetFieldText(const TField& field) const {
+    const QVariant v = GetFieldValue(field);
+    return v.isValid() ? variantToText(v) : QString();
 }
 
 std::unique_ptr<TRecordAppender> TDataSet::RecordAppender(const QList<TField*>&) {

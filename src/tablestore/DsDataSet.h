@@ -6,6 +6,21 @@
 // TDataSet carries the state machine and the events; a concrete dataset supplies its
 // records through the protected Internal* functions, the way a storage engine plugs
 // into a cursor.
+//
+// The states (TDataSetState) and the calls that move between them:
+//
+//                   Open                        Append, Insert (Edit with no record)
+//   dsInactive ------------------> dsBrowse ----------------------------------> dsInsert
+//       ^      <-----------------   |    ^  <----------------------------------    |
+//       |            Close          |    |        Post, Cancel, Delete             |
+//       |                      Edit |    | Post, Cancel, Delete                    |
+//       |                           v    |                                         |
+//       |                          dsEdit                                          |
+//       +-------- Close (drops the edit or insert) from dsEdit and dsInsert -------+
+//
+// A failed Post leaves the state and the record buffer as they were. Moving, Locate, Refresh,
+// Zap, Pack, Append and Insert from dsEdit or dsInsert first post a modified record (or drop an
+// unmodified one), so they always start from dsBrowse (CheckBrowseMode).
 #include "tablestore/DsConsts.h"
 
 #include <QByteArray>
@@ -64,12 +79,18 @@ enum TFieldType {
 
 // "ftString", "ftFloat", ...
 QString fieldTypeName(TFieldType type);
-bool isStringType(TFieldType type);  // ftString, ftFixedChar, ftWideString, ftGuid
-bool isIntegerType(TFieldType type); // ftSmallint, ftInteger, ftWord, ftAutoInc, ftLargeint
-bool isFloatType(TFieldType type);   // ftFloat, ftCurrency, ftBCD, ftFMTBcd
-bool isBlobType(TFieldType type);    // ftBlob, ftMemo, ftGraphic, ftFmtMemo, ... ftOraClob
+inline bool isStringType(TFieldType t) {
+    return t == ftString || t == ftFixedChar || t == ftWideString || t == ftGuid;
+}
+inline bool isIntegerType(TFieldType t) {
+    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc || t == ftLargeint;
+}
+inline bool isFloatType(TFieldType t) {
+    return t == ftFloat || t == ftCurrency || t == ftBCD || t == ftFMTBcd;
+}
+bool isBlobType(TFieldType type); // ftBlob, ftMemo, ftGraphic, ftFmtMemo, ... ftOraClob
 
-enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields, dsFilter };
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
 struct TFieldDef {
     QString Name;
@@ -262,13 +283,15 @@ public:
     bool ControlsDisabled() const { return m_disableCount > 0; }
 
     // Events.
-    Event BeforeOpen, AfterOpen, BeforeClose, AfterClose, BeforeInsert, AfterInsert, BeforeEdit, AfterEdit,
-        BeforePost, AfterPost, BeforeCancel, AfterCancel, BeforeDelete, AfterDelete, BeforeScroll,
-        AfterScroll, BeforeRefresh, AfterRefresh, OnCalcFields, OnNewRecord;
+    Event AfterOpen, BeforeInsert, AfterInsert, BeforeEdit, AfterEdit, BeforePost, AfterPost, BeforeCancel,
+        AfterCancel, BeforeDelete, AfterDelete, BeforeScroll, AfterScroll, OnNewRecord;
     FilterEvent OnFilterRecord;
 
     // Used by TField.
     virtual QVariant GetFieldValue(const TField& field) const = 0;
+    // The value as AsString shows it; a dataset that holds text as bytes gives it without a
+    // QVariant around it.
+    virtual QString GetFieldText(const TField& field) const;
     void SetFieldValue(TField& field, const QVariant& value);
     // The same for text; text that fits a string field goes in without a QVariant around it.
     void SetFieldText(TField& field, const QString& text);
@@ -317,7 +340,10 @@ protected:
     void SetModified(bool modified) { m_modified = modified; }
     void SetEofBof(bool eof, bool bof) { m_eof = eof, m_bof = bof; }
     // Tells bound controls unless they are disabled; DataSetChange is remembered and sent at EnableControls.
-    void Notify(TDataEvent event, TField* field = nullptr);
+    void Notify(TDataEvent event, TField* field = nullptr) {
+        // Datasets that nobody watches (batch copies, the file tools) skip the signal machinery.
+        if (m_disableCount > 0 || m_watched) NotifyControls(event, field);
+    }
     void CreateFields();
     void DestroyFields();
     // Runs an event when it is assigned.
@@ -347,6 +373,7 @@ protected:
 private:
     void SetFieldDefsWhileOpen(const TFieldDefs&) = delete;
     void AfterMove(bool found, bool forward);
+    void NotifyControls(TDataEvent event, TField* field);
     void FireOnNewRecord();
 
     TDataSetState m_state = TDataSetState::dsInactive;

@@ -1,3 +1,31 @@
+// The dBase file: its codec and the operations that change it.
+//
+// Invariants of a table file (the numbers are referred to where they are relied on):
+//  1. The header holds the version byte (a family dbfFamilyOf knows), the record count (bytes 4-7),
+//     the header length (8-9) and the record length (10-11); the field descriptors follow and end
+//     with 0x0D before the header length.
+//  2. Field i starts at 1 + the lengths of the fields before it; the record length is at least
+//     1 + the lengths of all fields. Byte 0 of a record is its flag: ' ' live, '*' deleted.
+//  3. The table is the first count records after the header. The file holds at least that much;
+//     what lies after them (the end marker 0x1A, zeros of a reserved append window, a record cut
+//     short by a kill) is not part of the table, and Open cuts the count down to the whole
+//     records the file holds.
+//  4. A record is in the file before any count that includes it: appends write the record and
+//     the end marker first and the header after them, a mapped append copies the record into the
+//     mapping before it stores the count. A kill at any moment therefore leaves a table that opens.
+//  5. Only an exclusive opener changes the file's length in other ways than appending (Zap, Pack,
+//     cutting back an append window). Shared openers append under the header lock only, having
+//     re-read the count, so no two of them write at the same place or lower the count.
+//  6. Pack never moves a record inside the file: the packed table is written beside it, put on
+//     the disk and renamed over it, so that either the old table or the packed one is the table.
+//
+// In memory:
+//  7. m_header's count is m_recordCount. In bulk mode the m_blockCount waiting records are counted
+//     but not yet in the file; nothing else reads or changes the file before they are written.
+//  8. The cache holds records m_cacheFirst .. m_cacheFirst + m_cacheCount - 1, all of the table,
+//     as they were when read or as this opener last wrote them.
+//  9. An append window starts at a multiple of the mapping granularity; while one is mapped the
+//     file may be longer than its records (m_reserved), and m_recordsEnd is where it is cut back.
 #include "tablestore/DsDbfApi.h"
 
 #include "platform/Cp1250.h"
@@ -357,6 +385,27 @@ QString decodeText(const TDbfField& field, const char* p, qsizetype n, CP_TYPE c
     return cp1250::decode(bytes);
 }
 
+// The text of a C field: as decodeText, in one pass over the bytes where the code page keeps them.
+QString decodeFieldText(const TDbfField& field, const char* p, int n, CP_TYPE codePage) {
+    if (field.Charset) return decodeText(field, p, n, codePage);
+    const void* nul = std::memchr(p, '\0', size_t(n));
+    int len = nul ? int(static_cast<const char*>(nul) - p) : n;
+    const TCodePageInfo& info = codePageInfo(codePage);
+    if (info.KeepsBytes) {
+        while (len > 0 && p[len - 1] == ' ')
+            --len;
+        return cp1250::decode(QByteArrayView(p, len));
+    }
+    // A descriptor's length is one byte, so the field fits a buffer on the stack.
+    char bytes[256];
+    len = std::min(len, 256);
+    for (int i = 0; i < len; ++i)
+        bytes[i] = char(info.ReadTable[std::uint8_t(p[i])]);
+    while (len > 0 && bytes[len - 1] == ' ')
+        --len;
+    return cp1250::decode(QByteArrayView(bytes, len));
+}
+
 // The plain decimal text of sign, digits and a power of ten: no exponent, no leading zeros, a
 // zero without a sign. At most 400 places either side of the point.
 bool plainDecimal(bool negative, QByteArray digits, int pointAt, QString& out) {
@@ -547,20 +596,8 @@ QVariant TDbfFile::decodeField(const TDbfField& field, const char* p, CP_TYPE co
     const int n = field.Length;
     if (allBytes(p, n, ' ')) return QVariant();
     switch (field.Type) {
-    case 'C': {
-        if (field.Charset) return decodeText(field, p, n, codePage);
-        // A descriptor's length is one byte, so the field fits a buffer on the stack.
-        char bytes[256];
-        const std::uint8_t* table = codePageInfo(codePage).ReadTable;
-        int len = 0;
-        while (len < n && len < 256 && p[len] != '\0') {
-            bytes[len] = char(table[std::uint8_t(p[len])]);
-            ++len;
-        }
-        while (len > 0 && bytes[len - 1] == ' ')
-            --len;
-        return cp1250::decode(QByteArrayView(bytes, len));
-    }
+    case 'C':
+        return decodeFieldText(field, p, n, codePage);
     case 'D': {
         // Anything but eight digits of a real date reads as null rather than as some other day.
         if (n < 8) return QVariant();
@@ -913,6 +950,11 @@ QVariant TDbfFile::ReadField(const char* record, int i) const {
     return decodeField(f, record + f.Offset, m_codePage);
 }
 
+QString TDbfFile::ReadText(const char* record, int i) const {
+    const TDbfField& f = m_fields.at(i);
+    return decodeFieldText(f, record + f.Offset, f.Length, m_codePage);
+}
+
 void TDbfFile::WriteField(char* record, int i, const QVariant& value) const {
     const TDbfField& f = m_fields.at(i);
     encodeInto(f, value, m_codePage, record + f.Offset);
@@ -1122,6 +1164,8 @@ int TDbfFile::Open(const QString& givenPath, bool readOnly, bool exclusive, int 
     std::int64_t whole = size > m_headerLength ? (size - m_headerLength) / m_recordLength : 0;
     if (std::int64_t(m_recordCount) > whole) m_recordCount = std::uint32_t(whole);
     putU32(m_header.data() + 4, m_recordCount);
+    Q_ASSERT(m_recordLength >= offset);                                                            // 2
+    Q_ASSERT(std::int64_t(m_headerLength) + std::int64_t(m_recordCount) * m_recordLength <= size); // 3
 
     QString memoPath = path;
     qsizetype dot = memoPath.lastIndexOf(u'.');
@@ -1152,6 +1196,8 @@ void TDbfFile::Close() {
     // A caller that must know whether the waiting records reached the file ends bulk mode first.
     (void)EndBulk();
     (void)EndMapped();
+    DropReadMap();
+    m_readMapUnavailable = false;
     m_memo.reset();
     fileio::close(m_memoFd);
     fileio::close(m_fd);
@@ -1187,14 +1233,45 @@ int TDbfFile::Fetch(std::uint32_t n, bool forward, const char*& record) {
     m_cacheCount = 0;
     std::int64_t got = 0;
     ++m_readCount;
-    if (int code = ReadAt(RecordOffset(first), m_cache.data(), std::int64_t(bytes), got); code != DS_OK)
+    if (const char* mapped = ReadMapped(first, count)) {
+        std::memcpy(m_cache.data(), mapped, bytes);
+        got = std::int64_t(bytes);
+    } else if (int code = ReadAt(RecordOffset(first), m_cache.data(), std::int64_t(bytes), got);
+               code != DS_OK) {
         return code;
+    }
     std::uint32_t whole = std::uint32_t(got / m_recordLength);
     m_cacheFirst = first;
     m_cacheCount = whole;
+    Q_ASSERT(std::uint64_t(m_cacheFirst) + m_cacheCount <= std::uint64_t(m_recordCount) + 1); // 8
     if (n - first >= whole) return forward ? DS_END_OF_FILE : DS_BEGIN_OF_FILE;
     record = m_cache.data() + size_t(n - first) * size_t(m_recordLength);
     return DS_OK;
+}
+
+const char* TDbfFile::ReadMapped(std::uint32_t first, std::uint32_t count) {
+    const std::int64_t end = RecordOffset(first) + std::int64_t(count) * m_recordLength;
+    if (end > m_readMapLength) {
+        // Records appended since the mapping was made (or none made yet): map what the count now
+        // covers, which invariant 3 keeps within the file, so that no page lies past its end.
+        DropReadMap();
+        const std::int64_t length =
+            std::int64_t(m_headerLength) + std::int64_t(m_recordCount) * m_recordLength;
+        if (m_readMapUnavailable || end > length) return nullptr;
+        m_readMap = fileio::mapForReading(m_fd, 0, length);
+        if (!m_readMap) {
+            m_readMapUnavailable = true;
+            return nullptr;
+        }
+        m_readMapLength = length;
+    }
+    return m_readMap + RecordOffset(first);
+}
+
+void TDbfFile::DropReadMap() {
+    fileio::unmap(const_cast<char*>(m_readMap), m_readMapLength);
+    m_readMap = nullptr;
+    m_readMapLength = 0;
 }
 
 class TDbfFile::SharedWrite {
@@ -1235,6 +1312,7 @@ int TDbfFile::RefreshRecordCount() {
 }
 
 int TDbfFile::StoreHeader() {
+    Q_ASSERT(m_blockCount == 0); // 7: the stored count never includes records still waiting
     putU32(m_header.data() + 4, m_recordCount);
     return WriteAt(0, m_header.constData(), m_header.size());
 }
@@ -1289,6 +1367,7 @@ int TDbfFile::AppendMapped(const char* record, std::uint32_t& recordNumber) {
     const std::int64_t end = offset + m_recordLength + 1;
     if (!m_window || offset < m_windowStart || end > m_windowStart + m_windowLength)
         if (int code = MapAppendWindow(offset, end); code != DS_OK) return code;
+    Q_ASSERT(offset >= m_windowStart && end <= m_windowStart + m_windowLength); // 9
     char* p = m_window + (offset - m_windowStart);
     std::memcpy(p, record, size_t(m_recordLength));
     p[m_recordLength] = kEofMarker;
@@ -1333,6 +1412,7 @@ int TDbfFile::MapAppendWindow(std::int64_t offset, std::int64_t end) {
     }
     m_windowStart = start;
     m_windowLength = length;
+    Q_ASSERT(m_windowStart % page == 0); // 9
     return DS_OK;
 }
 
@@ -1414,6 +1494,7 @@ int TDbfFile::Zap() {
     (void)EndBulk();
     m_cacheCount = 0;
     if (int code = EndMapped(); code != DS_OK) return code;
+    DropReadMap(); // its pages would lie past the end
     if (!fileio::resize(m_fd, m_headerLength)) return DS_CANNOT_WRITE_FILE;
     m_recordCount = 0;
     return WriteHeader();
@@ -1440,11 +1521,38 @@ int TDbfFile::Pack() {
     if (!m_exclusive) return DS_TABLE_BUSY;
     if (m_readOnly) return DS_TABLE_READ_ONLY;
     m_cacheCount = 0;
+    DropReadMap(); // the file may be cut or replaced
     // A chunk never needs more room than the table has records: a large BufferRecords must not
     // ask for memory the table could never fill.
     const size_t chunkRecords = std::max<size_t>(1, std::min<size_t>(size_t(m_cacheRecords), m_recordCount));
     const std::int64_t length = m_recordLength;
     std::vector<char> chunk(chunkRecords * size_t(length));
+
+    // The records are read through a mapping of the file where one can be had: nothing copies
+    // the deleted ones, and no call reads a chunk. Nobody else has the file, and Open left the
+    // count within its length, so the mapping never reaches past the end. Otherwise (no mapping,
+    // an address space too small) the chunks are read.
+    const std::int64_t recordsEnd = RecordOffset(m_recordCount + 1);
+    const char* source = m_recordCount > 0 ? fileio::map(m_fd, 0, recordsEnd, false) : nullptr;
+    auto unmapSource = [&] {
+        fileio::unmap(const_cast<char*>(source), recordsEnd);
+        source = nullptr;
+    };
+    auto unmapAtReturn = qScopeGuard(unmapSource);
+    // Records n, n + 1, ... (at most want of them): where they are and how many whole ones.
+    auto fetch = [&](std::uint32_t n, size_t want, const char*& records, std::uint32_t& whole) {
+        if (source) {
+            records = source + RecordOffset(n);
+            whole = std::uint32_t(want);
+            return int(DS_OK);
+        }
+        std::int64_t got = 0;
+        if (int code = ReadAt(RecordOffset(n), chunk.data(), std::int64_t(want) * length, got); code != DS_OK)
+            return code;
+        records = chunk.data();
+        whole = std::uint32_t(got / length);
+        return int(DS_OK);
+    };
 
     // Records are never moved inside the file: a process stopped half-way would leave some of them
     // twice and the count of the old table. Up to the first deleted record nothing moves, so a
@@ -1452,12 +1560,11 @@ int TDbfFile::Pack() {
     std::uint32_t firstDeleted = 0;
     for (std::uint32_t n = 1; n <= m_recordCount && firstDeleted == 0;) {
         const size_t want = std::min<size_t>(chunkRecords, m_recordCount - n + 1);
-        std::int64_t got = 0;
-        if (int code = ReadAt(RecordOffset(n), chunk.data(), std::int64_t(want) * length, got); code != DS_OK)
-            return code;
-        const std::uint32_t whole = std::uint32_t(got / length);
+        const char* records = nullptr;
+        std::uint32_t whole = 0;
+        if (int code = fetch(n, want, records, whole); code != DS_OK) return code;
         for (std::uint32_t i = 0; i < whole && firstDeleted == 0; ++i)
-            if (std::uint8_t(chunk[size_t(i) * size_t(length)]) == kDeletedFlag) firstDeleted = n + i;
+            if (std::uint8_t(records[size_t(i) * size_t(length)]) == kDeletedFlag) firstDeleted = n + i;
         if (whole < want) break;
         n += whole;
     }
@@ -1465,8 +1572,8 @@ int TDbfFile::Pack() {
     const QString packedName = m_path + QStringLiteral(".pack");
     (void)fileio::remove(packedName);
     if (firstDeleted == 0) {
-        const std::int64_t end = RecordOffset(m_recordCount + 1);
-        if (!fileio::resize(m_fd, end)) return DS_CANNOT_WRITE_FILE;
+        unmapSource();
+        if (!fileio::resize(m_fd, recordsEnd)) return DS_CANNOT_WRITE_FILE;
         return WriteHeader();
     }
 
@@ -1494,15 +1601,17 @@ int TDbfFile::Pack() {
     std::uint32_t kept = 0;
     for (std::uint32_t n = 1; n <= m_recordCount;) {
         const size_t want = std::min<size_t>(chunkRecords, m_recordCount - n + 1);
-        if (int code = ReadAt(RecordOffset(n), chunk.data(), std::int64_t(want) * length, got); code != DS_OK)
-            return code;
-        const std::uint32_t whole = std::uint32_t(got / length);
+        const char* records = nullptr;
+        std::uint32_t whole = 0;
+        if (int code = fetch(n, want, records, whole); code != DS_OK) return code;
         if (whole == 0) break;
+        // The live records gather at the start of the chunk (moved within it when it was read).
         size_t live = 0;
         for (std::uint32_t i = 0; i < whole; ++i) {
-            const char* rec = chunk.data() + size_t(i) * size_t(length);
+            const char* rec = records + size_t(i) * size_t(length);
             if (std::uint8_t(rec[0]) == kDeletedFlag) continue;
-            if (live != i) std::memmove(chunk.data() + live * size_t(length), rec, size_t(length));
+            char* to = chunk.data() + live * size_t(length);
+            if (to != rec) std::memmove(to, rec, size_t(length));
             ++live;
         }
         if (int code = writeAllAt(packed, writePos, chunk.data(), std::int64_t(live) * length); code != DS_OK)
@@ -1513,6 +1622,9 @@ int TDbfFile::Pack() {
         reportPackProgress(kept);
         if (whole < want) break;
     }
+    Q_ASSERT(kept <= m_recordCount && writePos == m_headerLength + std::int64_t(kept) * length);
+    // Windows cannot give a mapped file's name to another.
+    unmapSource();
     QByteArray packedHeader = m_header;
     putU32(packedHeader.data() + 4, kept);
     header.replace(0, packedHeader.size(), packedHeader);

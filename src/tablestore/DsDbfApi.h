@@ -1,8 +1,9 @@
 #pragma once
 // The dBase file itself: header, field descriptors, records and the end-of-file marker, the
 // encoding of field values, and the file-level operations that change a table (create, append,
-// rewrite, delete mark, Zap, Pack). Every operation returns a result code of DsConsts.h; only
-// the dataset (DsDbfTable) turns them into database errors.
+// rewrite, delete mark, Zap, Pack). Every operation returns a result code of DsConsts.h, which
+// no caller may drop; only the dataset (DsDbfTable) turns them into database errors. The
+// invariants of the file are listed at the top of DsDbfApi.cpp.
 #include "platform/FileIo.h"
 #include "tablestore/DsCP.h"
 #include "tablestore/DsCharset.h"
@@ -85,7 +86,7 @@ private:
 
 // The descriptors a new table gets for field definitions (hidden ones skipped): DS_OK, or
 // DS_INVALID_FIELD_TYPE, DS_INVALID_FIELD_SIZE, DS_INVALID_PARAMETER (no fields).
-int dbfDescriptorsFor(const TFieldDefs& defs, QList<TDbfField>& fields);
+[[nodiscard]] int dbfDescriptorsFor(const TFieldDefs& defs, QList<TDbfField>& fields);
 
 // The file of a table: the folder (a '\' is taken as a folder separator, a missing separator is
 // added; empty means the current folder) and the table name with its extension replaced by ".dbf".
@@ -109,12 +110,13 @@ public:
 
     // Creates the file (replacing one of that name) with no records. Every definition is checked
     // before the file is touched, so a refused definition leaves an existing file as it was.
-    static int Create(const QString& path, CP_TYPE codePage, const TFieldDefs& defs);
+    [[nodiscard]] static int Create(const QString& path, CP_TYPE codePage, const TFieldDefs& defs);
 
     // Opens the file and reads its header and descriptors. An exclusive table takes an exclusive
     // advisory lock, a shared one a shared lock; either fails at once with DS_CANNOT_OPEN_FILE
     // when another opener holds a conflicting lock.
-    int Open(const QString& path, bool readOnly, bool exclusive, int cacheRecords, CP_TYPE codePage);
+    [[nodiscard]] int Open(const QString& path, bool readOnly, bool exclusive, int cacheRecords,
+                           CP_TYPE codePage);
     void Close();
     bool IsOpen() const { return m_fd != fileio::kNoFile; }
 
@@ -151,13 +153,13 @@ public:
     // Points record at record n (from 1) through the cache. Moving forwards a missing block
     // starts at n, moving backwards it ends at n. DS_BEGIN_OF_FILE / DS_END_OF_FILE when the
     // record is not there.
-    int Fetch(std::uint32_t n, bool forward, const char*& record);
+    [[nodiscard]] int Fetch(std::uint32_t n, bool forward, const char*& record);
 
     // Appends a record after the last one. A kill at any moment leaves a table that opens, and
     // with the record once this returned. A table held exclusively takes the record, the end
     // marker and the header's count straight into a mapping of the file (see MapAppendWindow);
     // a shared one writes the record and the end marker with one call, then the header.
-    int AppendRecord(const char* record, std::uint32_t& recordNumber);
+    [[nodiscard]] int AppendRecord(const char* record, std::uint32_t& recordNumber);
 
     // Bulk appending, for a table that was just created or emptied and is held exclusively, so
     // that nobody can see it before its writer is done: appended records gather in blocks of a
@@ -165,15 +167,15 @@ public:
     // that opens with the records of the last block written. Any other use of the file (a read,
     // a rewrite, a delete mark, Zap, Pack, Close) first writes what is pending and ends it.
     void BeginBulk();
-    int EndBulk();
+    [[nodiscard]] int EndBulk();
     bool InBulk() const { return m_bulk; }
-    int RewriteRecord(std::uint32_t n, const char* record);
-    int MarkDeleted(std::uint32_t n);
-    int Zap();
+    [[nodiscard]] int RewriteRecord(std::uint32_t n, const char* record);
+    [[nodiscard]] int MarkDeleted(std::uint32_t n);
+    [[nodiscard]] int Zap();
     // Removes the deleted records. A table with one writes the packed table beside it and renames
     // it into place, so that a process stopped at any moment leaves either the old table or the
     // packed one, each whole.
-    int Pack();
+    [[nodiscard]] int Pack();
     // Called while Pack writes the packed table: after each chunk with the number of records
     // written so far, and with -1 just before the packed file takes the table's name. Only tests
     // set it, to stop a packing process at a chosen point.
@@ -181,6 +183,8 @@ public:
 
     // The value of field i (from 0) of a record: an invalid QVariant for null.
     QVariant ReadField(const char* record, int i) const;
+    // The text of C field i, as ReadField gives it, with the empty text for null.
+    QString ReadText(const char* record, int i) const;
     // Encodes a value (already of the field's type) into field i of a record. Raises
     // EDatabaseError for a value the field cannot hold (a number wider than the field, a date
     // outside the years 1 to 9999); the record is then unchanged.
@@ -201,29 +205,34 @@ public:
 private:
     // Writes the header held in memory. A table that others may write too takes the header lock
     // and re-reads the record count first (see SharedWrite).
-    int WriteHeader();
+    [[nodiscard]] int WriteHeader();
     // While a shared writable table is changed: an exclusive lock of the header bytes, held only
     // for the one append or header write, and the record count as the header now says it, so
     // that two openers never write at the same place or put back a count that is out of date.
     class SharedWrite;
-    int RefreshRecordCount();
+    [[nodiscard]] int RefreshRecordCount();
     // Writes the records waiting in bulk mode with the end marker in one call, then the header.
-    int FlushBulk();
+    [[nodiscard]] int FlushBulk();
     // Writes the header held in memory with the record count; the caller holds the lock.
-    int StoreHeader();
+    [[nodiscard]] int StoreHeader();
     // Appends through the mapping; DS_OK, an error, or kNotMapped when the file cannot be mapped.
-    int AppendMapped(const char* record, std::uint32_t& recordNumber);
+    [[nodiscard]] int AppendMapped(const char* record, std::uint32_t& recordNumber);
     // Maps the stretch of the file from the page of offset on, reserving the disk space first
-    // (posix_fallocate), so that a full disk is found here rather than as a fault when a record
+    // (fileio::reserve), so that a full disk is found here rather than as a fault when a record
     // is copied in.
     // The file is longer than its records while the window is mapped; a kill then leaves zeros
     // after the end marker, which the header's count leaves out.
-    int MapAppendWindow(std::int64_t offset, std::int64_t end);
+    [[nodiscard]] int MapAppendWindow(std::int64_t offset, std::int64_t end);
     // Unmaps and cuts the file back to its records and the end marker.
-    int EndMapped();
+    [[nodiscard]] int EndMapped();
     static constexpr int kNotMapped = -1;
-    int ReadAt(std::int64_t offset, char* data, std::int64_t size, std::int64_t& got) const;
-    int WriteAt(std::int64_t offset, const char* data, std::int64_t size) const;
+    [[nodiscard]] int ReadAt(std::int64_t offset, char* data, std::int64_t size, std::int64_t& got) const;
+    [[nodiscard]] int WriteAt(std::int64_t offset, const char* data, std::int64_t size) const;
+    // The records as far as a read-only mapping of the file covers them (nullptr: read them).
+    // Cache fills copy from it instead of calling the system once a block; what others write
+    // shows in it at once, as in a read. Made at the first fill, dropped before the file shrinks.
+    const char* ReadMapped(std::uint32_t first, std::uint32_t count);
+    void DropReadMap();
     std::int64_t RecordOffset(std::uint32_t n) const {
         return std::int64_t(m_headerLength) + std::int64_t(n - 1) * m_recordLength;
     }
@@ -255,6 +264,10 @@ private:
     bool m_reserved = false;       // the file was made longer than its records
     std::int64_t m_recordsEnd = 0; // where the file ends once the reserve is cut off again
     bool m_mapUnavailable = false; // mapping failed once: appends are written instead
+
+    const char* m_readMap = nullptr;
+    std::int64_t m_readMapLength = 0; // the header and the records counted when it was made
+    bool m_readMapUnavailable = false;
 
     int m_cacheRecords = 10;
     std::vector<char> m_cache;

@@ -566,6 +566,14 @@ QVariant TDsDbfTable::GetFieldValue(const TField& field) const {
     return m_file->ReadField(m_record.constData(), i);
 }
 
+QString TDsDbfTable::GetFieldText(const TField& field) const {
+    const int i = field.Def().FieldNo - 1;
+    if (!m_file || i < 0 || i >= m_file->Fields().size() || m_file->Fields().at(i).Type != 'C')
+        return TDataSet::GetFieldText(field);
+    if (!m_hasRecord && State() != TDataSetState::dsInsert) return QString();
+    return m_file->ReadText(m_record.constData(), i);
+}
+
 bool TDsDbfTable::StoredDigits(const TField& field, QString& digits) const {
     if (!m_file || (!m_hasRecord && State() != TDataSetState::dsInsert)) return false;
     const int i = field.Def().FieldNo - 1;

@@ -110,6 +110,8 @@ public:
     // with '*' and '?'; numbers, Booleans and dates by value.
     bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options = 0) override;
     QVariant GetFieldValue(const TField& field) const override;
+    // C fields straight from the record's bytes.
+    QString GetFieldText(const TField& field) const override;
     // The number that N, F or Y field holds in the current record as the text of all its digits
     // (dbfStoredDigits); false when it holds none.
     bool StoredDigits(const TField& field, QString& digits) const;

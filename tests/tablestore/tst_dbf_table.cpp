@@ -3,6 +3,7 @@
 #include "tst_dbf_util.h"
 
 #include "platform/Cp1250.h"
+#include "tablestore/DsCharset.h"
 #include "tablestore/DsDbfTable.h"
 
 #include <QDate>
@@ -735,6 +736,96 @@ private slots:
         t->SetFiltered(true);
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, t->Open());
         QVERIFY(!t->Active());
+    }
+
+    // Text is read two ways: AsString straight from the record's bytes, Value() as a QVariant.
+    // Both must tell the same text, whatever the bytes of the field, with a character set too.
+    void textAndValueAgree_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("charset");
+        for (const char* charset : {"", "IBM852"}) {
+            auto row = [&](const char* name, const QByteArray& bytes) {
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(name, charset))) << bytes << charset;
+            };
+            row("plain", "Brno");
+            row("leading and trailing blanks", "  Brno  ");
+            row("blanks only", QByteArray(30, ' '));
+            row("NUL first", QByteArray("\0abc", 4));
+            row("NUL inside", QByteArray("ab\0cd  ", 8));
+            row("upper half", "\x8a\xe8\xe1\xfd \xa0");
+            row("full width", QByteArray(30, 'x'));
+        }
+    }
+
+    void textAndValueAgree() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, charset);
+        Layout l;
+        l.Fields = {{"adresa", 'C', 30}};
+        l.Records << dbftest::record(l, {bytes});
+        dbftest::write(path(QStringLiteral("text.dbf")), dbftest::build(l));
+        auto t = table(QStringLiteral("text.dbf"));
+        if (!charset.isEmpty()) t->SetCharset(TDbfCharset::byName(charset));
+        t->Open();
+        const TField* f = t->FieldByName(QStringLiteral("adresa"));
+        const QVariant v = f->Value();
+        QCOMPARE(f->AsString(), v.isValid() ? v.toString() : QString());
+        QCOMPARE(f->IsNull(), bytes.count(' ') == bytes.size() && bytes.size() == 30);
+    }
+
+    // A reader sees what another opener of the table wrote once it reads the block again, and an
+    // exclusive opener that read its records may empty, pack and refill the table under them.
+    void readsFollowTheFile_data() {
+        QTest::addColumn<int>("buffer");
+        QTest::newRow("BufferRecords 1") << 1;
+        QTest::newRow("BufferRecords 10") << 10;
+        QTest::newRow("BufferRecords 1000") << 1000;
+    }
+
+    void readsFollowTheFile() {
+        QFETCH(int, buffer);
+        QList<QList<QByteArray>> rows;
+        for (int i = 1; i <= 30; ++i)
+            rows << QList<QByteArray>{"r" + QByteArray::number(i)};
+        makeAddresses(QStringLiteral("follow.dbf"), rows);
+        auto reader = table(QStringLiteral("follow.dbf"), QStringLiteral("Dbf1"));
+        reader->SetReadOnly(true);
+        reader->SetBufferRecords(buffer);
+        reader->Open();
+        auto writer = table(QStringLiteral("follow.dbf"), QStringLiteral("Dbf2"));
+        writer->Open();
+        writer->SetRecNo(25);
+        writer->Edit();
+        writer->FieldByName(QStringLiteral("adresa"))->SetAsString(QStringLiteral("změněno"));
+        writer->Post();
+        reader->Refresh(); // drops the block the reader holds
+        reader->SetRecNo(25);
+        QCOMPARE(reader->FieldByName(QStringLiteral("adresa"))->AsString(), QStringLiteral("změněno"));
+        reader->Close();
+        writer->Close();
+
+        auto own = table(QStringLiteral("follow.dbf"));
+        own->SetExclusive(true);
+        own->SetBufferRecords(buffer);
+        own->Open();
+        own->Last();
+        QCOMPARE(own->FieldByName(QStringLiteral("adresa"))->AsString(), QStringLiteral("r30"));
+        own->SetRecNo(3);
+        own->Delete();
+        own->Pack();
+        QCOMPARE(own->RecordCount(), 29);
+        own->Last();
+        QCOMPARE(own->FieldByName(QStringLiteral("adresa"))->AsString(), QStringLiteral("r30"));
+        own->Zap();
+        for (const char* name : {"nový 1", "nový 2"}) {
+            own->Append();
+            own->FieldByName(QStringLiteral("adresa"))->SetAsString(QString::fromUtf8(name));
+            own->Post();
+        }
+        QStringList seen;
+        for (own->First(); !own->Eof(); own->Next())
+            seen << own->FieldByName(QStringLiteral("adresa"))->AsString();
+        QCOMPARE(seen, (QStringList{QStringLiteral("nový 1"), QStringLiteral("nový 2")}));
     }
 
     void codePageChangesAtOnce() {
