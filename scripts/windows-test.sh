@@ -53,16 +53,18 @@ start_program() {
     program=$!
 }
 
-# Answers a message box: "first" clicks its first (leftmost) button, "only" its one button in the
-# middle. A click, not a key: a key sent while the box closes would reach the window below it.
+# Answers a message box: "only" clicks its one button in the middle; "first" clicks the first of
+# two buttons, and the middle when the box is still there (a box of one button). A click, not a
+# key: a key sent while the box closes would reach the window below it.
 answer_box() {
-    local box=$1 which=$2 width height x
+    local box=$1 which=$2 x
+    local WIDTH HEIGHT
     eval "$(xdotool getwindowgeometry --shell "$box" 2>/dev/null)" || return 0
-    width=$WIDTH height=$HEIGHT
-    x=$((width / 2))
-    [ "$which" = first ] && x=$((width / 2 - 45))
-    xdotool mousemove --window "$box" "$x" $((height - 22)) click 1 2>/dev/null || true
-    sleep 1
+    for x in $([ "$which" = first ] && echo $((WIDTH / 2 - 45))) $((WIDTH / 2)); do
+        xdotool mousemove --window "$box" "$x" $((HEIGHT - 22)) click 1 2>/dev/null || return 0
+        sleep 1
+        xdotool search --onlyvisible --name "^Trivan05$" 2>/dev/null | grep -qx "$box" || return 0
+    done
 }
 
 # Waits (up to $2 seconds) for a visible window whose name matches $1; answers every box captioned
@@ -127,13 +129,18 @@ check_user_files() {
     [ -f "$1/ODRUDA.txt" ] || die "$2: a saved-text file is gone"
 }
 
-step_install() {
-    log "install, start, uninstall under Wine"
+# A work folder $work and a Wine prefix, both new, for the check named $1.
+fresh_wine() {
     [ -f "$build/setupkvr.exe" ] || die "no $build/setupkvr.exe"
-    work=$build/windows-install
+    work=$build/windows-$1
     rm -rf "$work"
     mkdir -p "$work"
-    use_prefix "$build/wine-install"
+    use_prefix "$build/wine-$1"
+}
+
+step_install() {
+    log "install, start, uninstall under Wine"
+    fresh_wine install
     wine "$build/setupkvr.exe" /S >>"$work/wine.log" 2>&1
     wineserver -w
     local folder menu
@@ -189,11 +196,7 @@ step_install() {
 
 step_update() {
     log "update loop under Wine"
-    [ -f "$build/setupkvr.exe" ] || die "no $build/setupkvr.exe"
-    work=$build/windows-update
-    rm -rf "$work"
-    mkdir -p "$work"
-    use_prefix "$build/wine-update"
+    fresh_wine update
     # The installed build, where a removable-drive installation on C: lives.
     local folder
     folder=$(on_c "Program Files/pelmar/trivan05/kvor05")
@@ -224,7 +227,7 @@ INI
     KVOR_UPDATE_KEY=$build/update-key/update-key.pem \
         bash scripts/vendor-ftp.sh publish "$work/ftp" "$stamp" "$work/setup/setupkvr.exe" >/dev/null
 
-    # Started as installed: the check at start-up asks; Return takes the first button, "Instalovat".
+    # Started as installed: the check at start-up asks, and the first button is "Instalovat".
     xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
         set -e
         . "$1"

@@ -36,7 +36,9 @@ def linux_path(arg):
     if letter == 'z':
         return '/' + rest
     prefix = os.environ.get('WINEPREFIX', os.path.expanduser('~/.wine'))
-    return os.path.join(prefix, 'dosdevices', letter + ':', rest)
+    # Through the drive's link to its folder: some programs refuse a colon in a path.
+    drive = os.path.realpath(os.path.join(prefix, 'dosdevices', letter + ':'))
+    return os.path.join(drive, rest)
 
 
 class Handler(socketserver.StreamRequestHandler):
