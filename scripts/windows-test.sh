@@ -227,17 +227,21 @@ INI
     KVOR_UPDATE_KEY=$build/update-key/update-key.pem \
         bash scripts/vendor-ftp.sh publish "$work/ftp" "$stamp" "$work/setup/setupkvr.exe" >/dev/null
 
-    # Started as installed: the check at start-up asks, and the first button is "Instalovat".
+    # Started as installed: the check at start-up asks, and the first button is "Instalovat". The
+    # installer starts the new build, whose own check rewrites verze.log with its file time.
     xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
-        set -e
         . "$1"
         start_program "C:\\program files\\pelmar\\trivan05\\kvor05\\kvor.exe"
-        # The installer starts the new program; its settings window (no company yet) shows.
-        wait_window "servis" 300 first >/dev/null
-        sleep 1
-        kill $program 2>/dev/null || true
+        for _ in $(seq 300); do
+            grep -q "^Verze programu: $3" "$2/verze.log" 2>/dev/null && break
+            for box in $(xdotool search --onlyvisible --name "^Trivan05$" 2>/dev/null); do
+                answer_box "$box" first
+            done
+            sleep 1
+        done
+        sleep 5
         wineserver -k 2>/dev/null || true
-    ' _ "$(helpers)"
+    ' _ "$(helpers)" "$folder" "$stamp"
     grep -q "RETR setupkvr.exe" "$work/ftp/ftpd.log" || die "the program never fetched the installer"
     [ "$(date -r "$folder/kvor.exe" '+%F %T')" = "$stamp" ] || die "the program file was not replaced"
     # The new build's own check: its file time is the published stamp, so it found nothing newer.
