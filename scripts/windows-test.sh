@@ -216,7 +216,9 @@ INI
     # The newer build: the same program with a later file time, published with that time as its
     # release stamp and signed with the key the build trusts.
     cp -a "$build/dist" "$work/dist"
-    touch -d '+2 minutes' "$work/dist/kvor.exe"
+    # An even second: the installed file keeps its time only to two seconds, and a stamp later
+    # than the installed file would make the new build find itself again.
+    touch -d "@$((($(date +%s) + 120) / 2 * 2))" "$work/dist/kvor.exe"
     local stamp
     stamp=$(date -r "$work/dist/kvor.exe" '+%F %T')
     mkdir -p "$work/setup"
