@@ -25,12 +25,17 @@ set(KVOR_LINUX_ONLY_TESTS
     tst_label_dialog "xprop and xwininfo on the X window system"
     tst_print_queue "a CUPS queue of the build machine"
     platform_profilefile "a second user (seteuid)"
-    platform_system "/bin/sh started from the test")
+    tst_fault_server "SIGKILL and SIGSTOP sent to the Linux MariaDB server of its fixture")
 
 function(kvor_test name)
     cmake_parse_arguments(T "X11;X11_WM" "" "SOURCES;LIBS;LABELS;FIXTURES" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
+    if(WIN32)
+        # tests/support/HostTool.h reaches the Wine runner's host bridge over loopback.
+        find_package(Qt6 REQUIRED COMPONENTS Network)
+        target_link_libraries(${name} PRIVATE Qt6::Network)
+    endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(${name} PRIVATE
         KVOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KVOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
@@ -66,6 +71,10 @@ function(kvor_test name)
             add_test(NAME ${name} COMMAND ${KVOR_XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
             set(platform xcb)
         endif()
+    elseif(WIN32)
+        # Under Wine only QTest's TAP output reaches the log.
+        add_test(NAME ${name} COMMAND ${name} -o -,tap)
+        set(platform offscreen)
     else()
         add_test(NAME ${name} COMMAND ${name})
         set(platform offscreen)

@@ -53,3 +53,10 @@ if [ ${#failed[@]} -gt 0 ]; then
     printf 'fuzzing failed: %s\n' "${failed[@]}" >&2
     exit 1
 fi
+
+# The Windows leg: the same program cross-built with mingw-w64, its tests under Wine, the installer
+# setupkvr.exe installed, started, updated and uninstalled under Wine (scripts/windows-test.sh).
+# Only with KVOR_WINDOWS_LEG=1 while some suites still fail under Wine.
+if [ "${KVOR_WINDOWS_LEG:-0}" = 1 ]; then
+    bash scripts/windows-test.sh
+fi

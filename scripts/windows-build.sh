@@ -8,7 +8,8 @@
 #   scripts/windows-build.sh [cmake --build arguments, e.g. --target tst_dbf_file]
 #
 # Environment: KVOR_WINDOWS_BUILD_DIR (default build-windows), KVOR_WINDOWS_JOBS (default 2),
-# KVOR_WINDOWS_CACHE (where the SDK is cached, see scripts/windows-sdk.sh).
+# KVOR_WINDOWS_CACHE (where the SDK is cached, see scripts/windows-sdk.sh), KVOR_WINDOWS_CONFIGURE
+# (more cmake arguments, e.g. "-DKVOR_TEST_DB_PORT=33170 -DKVOR_TEST_FTP_PORT=21170").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -26,7 +27,7 @@ KVOR_WINDOWS_SDK=$sdk cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DKVOR_WINDOWS_SDK="$sdk" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DOPENSSL_ROOT_DIR="$sdk" -DOPENSSL_USE_STATIC_LIBS=TRUE -DKVOR_BENCH=OFF \
-    "${launcher[@]}" >"$build/configure.log" 2>&1 || { cat "$build/configure.log" >&2; exit 1; }
+    "${launcher[@]}" ${KVOR_WINDOWS_CONFIGURE:-} >"$build/configure.log" 2>&1 || { cat "$build/configure.log" >&2; exit 1; }
 cmake --build "$build" -j "$jobs" "$@"
 
 # The folder to ship: programs, the DLLs of the SDK and of the compiler's runtime, Qt's plugins.

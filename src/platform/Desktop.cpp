@@ -72,11 +72,23 @@ bool openDocument(const QString& path, TOpenFailed failed) {
 
 namespace {
 
+// Windows names programs by their extension and lets a caller leave ".exe" off, as its own
+// process start does; elsewhere the name is the file's whole name and the mode bits decide.
+QStringList programFileNames(const QString& name) {
+#ifdef Q_OS_WIN
+    if (QFileInfo(name).suffix().isEmpty()) return {name + QStringLiteral(".exe"), name};
+#endif
+    return {name};
+}
+
 QString locateProgram(const QString& program, const QString& folder) {
     const QString name = QDir::fromNativeSeparators(program);
     if (name.contains(u'/')) return name;
-    const QFileInfo local(QDir(folder.isEmpty() ? QDir::currentPath() : folder), name);
-    if (local.isFile() && local.isExecutable()) return local.absoluteFilePath();
+    const QDir dir(folder.isEmpty() ? QDir::currentPath() : folder);
+    for (const QString& fileName : programFileNames(name)) {
+        const QFileInfo local(dir, fileName);
+        if (local.isFile() && local.isExecutable()) return local.absoluteFilePath();
+    }
     return name;
 }
 

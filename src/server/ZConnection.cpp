@@ -2,6 +2,8 @@
 
 #include "platform/Cp1250.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <chrono>
 #include <errmsg.h>
@@ -98,6 +100,14 @@ void TZConnection::Connect() {
     mysql_optionsv(m, MYSQL_OPT_PROTOCOL, &protocol);
     mysql_optionsv(m, MYSQL_OPT_COMPRESS, nullptr);
     mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "cp1250");
+#ifdef _WIN32
+    // The authentication plugins ship in the program's own folder "plugin"; the library would look
+    // where it was built.
+    const QByteArray pluginDir =
+        QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/plugin"))
+            .toLocal8Bit();
+    mysql_optionsv(m, MYSQL_PLUGIN_DIR, pluginDir.constData());
+#endif
     mysql_optionsv(m, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
     mysql_optionsv(m, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
     mysql_optionsv(m, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);

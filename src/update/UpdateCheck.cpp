@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <QTemporaryFile>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace kvor {
@@ -71,22 +72,28 @@ QChar TUpdateCheck::fetchInstaller() {
         return failed(m_ftp.FileWasMissing() ? Failure::Signature : Failure::Connection);
 
     const QDir local(m_input.LocalFolder);
-    QTemporaryFile installer(
+    std::optional<QTemporaryFile> installer;
+    installer.emplace(
         local.filePath(QStringLiteral(".") + m_input.InstallerName + QStringLiteral(".XXXXXX")));
-    if (!installer.open()) return failed(Failure::Connection);
-    if (!m_ftp.Download(m_input.InstallerName, installer, m_input.InstallerLimits) || !installer.flush())
+    if (!installer->open()) return failed(Failure::Connection);
+    if (!m_ftp.Download(m_input.InstallerName, *installer, m_input.InstallerLimits) || !installer->flush())
         return failed(Failure::Connection);
-    if (!signature::fileVerifies(installer, signatureBytes.data(), m_input.TrustedKeys))
+    if (!signature::fileVerifies(*installer, signatureBytes.data(), m_input.TrustedKeys))
         return failed(Failure::Signature);
 
     // Renamed over the old installer in one step, so that no half of either is ever in its place.
-    installer.close();
+    // On Windows a temporary file stays open, and cannot be renamed, until its object is gone.
+    const QString downloaded = installer->fileName();
+    installer->setAutoRemove(false);
+    installer.reset();
     std::error_code error;
-    std::filesystem::rename(std::filesystem::path(installer.fileName().toStdU16String()),
+    std::filesystem::rename(std::filesystem::path(downloaded.toStdU16String()),
                             std::filesystem::path(local.filePath(m_input.InstallerName).toStdU16String()),
                             error);
-    if (error) return failed(Failure::Connection);
-    installer.setAutoRemove(false);
+    if (error) {
+        QFile::remove(downloaded);
+        return failed(Failure::Connection);
+    }
     return kNewer;
 }
 

@@ -12,6 +12,7 @@
 #include "widgets/DocumentOpen.h"
 #include "widgets/Fonts.h"
 
+#include "support/HostTool.h"
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,6 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -477,11 +477,9 @@ void TestHistory::resultDocument() {
     QCOMPARE(fileBytes(path), stored.toByteArray()); // empty for NULL content
     if (!stored.isNull()) {
         // The viewer's side: poppler reads the document that was written.
-        QProcess pdftotext;
-        pdftotext.start(u"pdftotext"_s, {path, u"-"_s});
-        QVERIFY(pdftotext.waitForFinished(30000));
-        QCOMPARE(pdftotext.exitCode(), 0);
-        QVERIFY(QString::fromUtf8(pdftotext.readAllStandardOutput()).contains(u"12/1101"_s));
+        const auto pdftotext = kvor::testing::runHost(u"pdftotext"_s, {path, u"-"_s});
+        QCOMPARE(pdftotext.exitCode, 0);
+        QVERIFY(QString::fromUtf8(pdftotext.out).contains(u"12/1101"_s));
     }
 }
 

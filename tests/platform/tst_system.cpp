@@ -69,21 +69,40 @@ void TestSystem::firstIPv4Address() {
         QVERIFY(m.captured(i).toInt() <= 255);
 }
 
+// The shell that the rows below run, and a copy of it under the bare name "setup" in the folder.
+#ifdef Q_OS_WIN
+const QString kShell = QStringLiteral("cmd.exe");
+QStringList shellExit(int code) {
+    return {QStringLiteral("/c"), QStringLiteral("exit %1").arg(code)};
+}
+#else
+const QString kShell = QStringLiteral("/bin/sh");
+QStringList shellExit(int code) {
+    return {QStringLiteral("-c"), QStringLiteral("exit %1").arg(code)};
+}
+#endif
+
 void TestSystem::startProcess_data() {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<int>("exitCode");
-    QTest::newRow("success") << "/bin/sh" << QStringList{"-c", "exit 0"} << true << 0;
-    QTest::newRow("exit code passed on") << "/bin/sh" << QStringList{"-c", "exit 3"} << true << 3;
+    QTest::newRow("success") << kShell << shellExit(0) << true << 0;
+    QTest::newRow("exit code passed on") << kShell << shellExit(3) << true << 3;
+#ifndef Q_OS_WIN
     QTest::newRow("argument with blanks and quotes")
         << "/bin/sh"
         << QStringList{"-c", "test \"$0\" = '/DIR=\"E:\\program files\\x\"'", "/DIR=\"E:\\program files\\x\""}
         << true << 0;
     QTest::newRow("crash is no success") << "/bin/sh" << QStringList{"-c", "kill -9 $$"} << false << -1;
+    QTest::newRow("bare name found in the folder") << "setup.sh" << QStringList{"5"} << true << 5;
+#else
+    // As Windows starts programs: ".exe" may be left off.
+    QTest::newRow("bare name found in the folder") << "setup.exe" << shellExit(5) << true << 5;
+    QTest::newRow("name without .exe found in the folder") << "setup" << shellExit(6) << true << 6;
+#endif
     QTest::newRow("missing program") << "no-such-program-kvor" << QStringList{} << false << -1;
     QTest::newRow("empty program") << "" << QStringList{} << false << -1;
-    QTest::newRow("bare name found in the folder") << "setup.sh" << QStringList{"5"} << true << 5;
 }
 
 void TestSystem::startProcess() {
@@ -92,11 +111,17 @@ void TestSystem::startProcess() {
     QFETCH(bool, ok);
     QFETCH(int, exitCode);
     QTemporaryDir dir;
+#ifdef Q_OS_WIN
+    // A program of the folder only: the search path has no "setup".
+    QVERIFY(QFile::copy(QDir(qEnvironmentVariable("SystemRoot")).filePath("system32/cmd.exe"),
+                        dir.filePath("setup.exe")));
+#else
     QFile script(dir.filePath("setup.sh"));
     QVERIFY(script.open(QIODevice::WriteOnly));
     script.write("#!/bin/sh\nexit \"$1\"\n");
     script.close();
     script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+#endif
 
     auto outcome = desktop::startProcess(program, arguments, true, dir.path());
     QCOMPARE(outcome.ok, ok);
@@ -105,7 +130,12 @@ void TestSystem::startProcess() {
 
 void TestSystem::startDetachedRunsInFolder() {
     QTemporaryDir dir;
-    auto outcome = desktop::startProcess("/bin/sh", {"-c", "echo started > marker.txt"}, false, dir.path());
+#ifdef Q_OS_WIN
+    const QStringList writeMarker{"/c", "echo started > marker.txt"};
+#else
+    const QStringList writeMarker{"-c", "echo started > marker.txt"};
+#endif
+    auto outcome = desktop::startProcess(kShell, writeMarker, false, dir.path());
     QVERIFY(outcome.ok);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath("marker.txt")), 10000);
     QVERIFY(!desktop::startProcess("no-such-program-kvor", {}, false, dir.path()).ok);

@@ -6,9 +6,9 @@
 #include "support/RequestRecord.h"
 #include "tablestore/DsDbfTable.h"
 
+#include "support/HostTool.h"
 #include <QDate>
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -138,9 +138,7 @@ private:
 };
 
 inline QString findTool(const char* name) {
-    const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
-    if (path.isEmpty()) qFatal("%s is missing: scripts/deps.sh installs it", name);
-    return path;
+    return kvor::testing::hostProgram(name);
 }
 
 struct ToolRun {
@@ -150,11 +148,8 @@ struct ToolRun {
 };
 
 inline ToolRun runTool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
+    const kvor::testing::HostRun r = kvor::testing::runHost(program, args);
+    return {r.exitCode, r.out, r.err};
 }
 
 // One word of a PDF page as pdftotext -bbox reads it, in millimetres from the top-left corner.

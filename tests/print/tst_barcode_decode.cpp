@@ -3,9 +3,9 @@
 #include "print/Barcode.h"
 #include "report/ReportPaint.h"
 
+#include "support/HostTool.h"
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -20,13 +20,8 @@ struct Run {
 };
 
 Run run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    Run r;
-    if (!p.waitForFinished(60000)) return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    return r;
+    const kvor::testing::HostRun h = kvor::testing::runHost(program, args, {}, 60000);
+    return {h.exitCode, QString::fromUtf8(h.out).trimmed()};
 }
 
 } // namespace
@@ -49,8 +44,7 @@ private:
 
 void TestBarcodeDecode::initTestCase() {
     QVERIFY2(QFile::exists(tool), qPrintable(tool));
-    m_zbar = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
-    QVERIFY2(!m_zbar.isEmpty(), "zbarimg (zbar-tools) is not installed");
+    m_zbar = kvor::testing::hostProgram("zbarimg");
 }
 
 void TestBarcodeDecode::zbarReadsTheDigits_data() {
@@ -126,7 +120,7 @@ void TestBarcodeDecode::printedSymbolsDecode() {
     const QString pdf = m_dir.filePath(QStringLiteral("form.pdf"));
     kvor::exportPdf(kvor::renderReport(report), pdf);
 
-    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    const QString pdftoppm = kvor::testing::hostProgram("pdftoppm");
     QVERIFY2(!pdftoppm.isEmpty(), "pdftoppm (poppler-utils) is not installed");
     const QString page = m_dir.filePath(QStringLiteral("form"));
     QCOMPARE(run(pdftoppm, {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),

@@ -5,11 +5,11 @@
 #include "report/ReportPaint.h"
 #include "report/ReportRender.h"
 
+#include "support/HostTool.h"
 #include <QBuffer>
 #include <QFontInfo>
 #include <QPainter>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -74,17 +74,13 @@ struct OneBand {
 };
 
 QString findTool(const char* name) {
-    const QString path = QStandardPaths::findExecutable(QLatin1String(name));
-    if (path.isEmpty()) qFatal("%s is not installed (poppler-utils)", name);
-    return path;
+    return kvor::testing::hostProgram(name);
 }
 
 QByteArray run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        qFatal("%s failed: %s", qPrintable(program), p.readAllStandardError().constData());
-    return p.readAllStandardOutput();
+    const auto r = kvor::testing::runHost(program, args);
+    if (!r.ok()) qFatal("%s failed: %s", qPrintable(program), r.err.constData());
+    return r.out;
 }
 
 constexpr double mmPerPt = 25.4 / 72.0;

@@ -243,18 +243,21 @@ void TestWholeRoad::setReachable(bool reachable) {
 // Every record of each table of the data folder as dbfread reads it: texts without their padding,
 // numbers as numbers, dates as yyyy-mm-dd. Empty when dbfread fails, which fails the test.
 QMap<QString, QList<QVariantMap>> TestWholeRoad::readWithDbfread(const QStringList& tables) {
-    QProcess dbfread;
-    dbfread.setWorkingDirectory(m_folder->dataPath());
     const QString script = u"import dbfread, json, sys\n"
                            "print(json.dumps({f: [dict(r) for r in dbfread.DBF(f, encoding='cp1250')]"
                            " for f in sys.argv[1:]}, default=str))"_s;
-    dbfread.start(QStringLiteral(KVOR_SYSTEM_PYTHON), QStringList{u"-c"_s, script} + tables);
+    // The data folder goes first as an argument, so that it arrives as a path of the machine that
+    // runs python; the script reads the tables there by their names.
+    QStringList args{u"-c"_s,
+                     u"import os, sys\n"
+                     "os.chdir(sys.argv[1])\n"
+                     "sys.argv[1:] = sys.argv[2:]\n"_s +
+                         script,
+                     m_folder->dataPath()};
+    const auto dbfread = kvor::testing::runHost(QStringLiteral(KVOR_SYSTEM_PYTHON), args + tables);
     QMap<QString, QList<QVariantMap>> out;
-    [&] {
-        QVERIFY(dbfread.waitForFinished(60000));
-        QVERIFY2(dbfread.exitCode() == 0, dbfread.readAllStandardError().constData());
-    }();
-    const QVariantMap files = QJsonDocument::fromJson(dbfread.readAllStandardOutput()).toVariant().toMap();
+    [&] { QVERIFY2(dbfread.ok(), dbfread.err.constData()); }();
+    const QVariantMap files = QJsonDocument::fromJson(dbfread.out).toVariant().toMap();
     for (auto it = files.begin(); it != files.end(); ++it)
         for (const QVariant& record : it.value().toList())
             out[it.key()] << record.toMap();

@@ -4,8 +4,8 @@
 #include "support/VendorDb.h"
 #include "tablestore/DsMemTable.h"
 
+#include "support/HostTool.h"
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -152,9 +152,7 @@ void TstServerLink::stoppedServerEndsStatementsAndGivesOffline() {
     QTemporaryDir dir;
     const QString port = QString::number(KVOR_TEST_DB_PORT + 1);
     auto script = [&](const QStringList& args) {
-        QProcess p;
-        p.start(u"bash"_s, QStringList{QStringLiteral(KVOR_VENDOR_SCRIPT)} + args);
-        return p.waitForFinished(120000) && p.exitCode() == 0;
+        return kvor::testing::runHost(u"bash"_s, QStringList{QStringLiteral(KVOR_VENDOR_SCRIPT)} + args).ok();
     };
     QVERIFY(script({u"start"_s, dir.path(), port}));
     TServerConfig c = vendorDbConfig();

@@ -13,10 +13,10 @@
 #include "tablestore/DsDbfTable.h"
 #include "tablestore/DsMemTable.h"
 
+#include "support/HostTool.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
@@ -1015,18 +1015,17 @@ void TstServerOps::everyServerColumnTypeReachesTheLocalList() {
 
     CodeListPlace c;
     c.run(false);
-    QProcess dbfread;
-    dbfread.start(QStringLiteral(KVOR_SYSTEM_PYTHON),
-                  {u"-c"_s,
-                   u"import dbfread, json, sys\n"
-                   "t = dbfread.DBF(sys.argv[1], encoding='cp1250')\n"
-                   "print(json.dumps({'fields': [[f.name, f.type, f.length] for f in t.fields],"
-                   " 'rows': [[str(v) if type(v) is int else v for v in r.values()] for r in t]},"
-                   " default=str))"_s,
-                   c.place.dataFile(u"zadostad.dbf"_s)});
-    QVERIFY(dbfread.waitForFinished(60000));
-    QVERIFY2(dbfread.exitCode() == 0, dbfread.readAllStandardError().constData());
-    const QJsonObject local = QJsonDocument::fromJson(dbfread.readAllStandardOutput()).object();
+    const auto dbfread = kvor::testing::runHost(
+        QStringLiteral(KVOR_SYSTEM_PYTHON),
+        {u"-c"_s,
+         u"import dbfread, json, sys\n"
+         "t = dbfread.DBF(sys.argv[1], encoding='cp1250')\n"
+         "print(json.dumps({'fields': [[f.name, f.type, f.length] for f in t.fields],"
+         " 'rows': [[str(v) if type(v) is int else v for v in r.values()] for r in t]},"
+         " default=str))"_s,
+         c.place.dataFile(u"zadostad.dbf"_s)});
+    QVERIFY2(dbfread.ok(), dbfread.err.constData());
+    const QJsonObject local = QJsonDocument::fromJson(dbfread.out).object();
 
     QStringList layout;
     for (const QJsonValue& f : local[u"fields"_s].toArray())

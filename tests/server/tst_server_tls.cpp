@@ -2,7 +2,7 @@
 // side of the connection, and refused with a clear error when the server cannot be trusted.
 #include "support/VendorDb.h"
 
-#include <QProcess>
+#include "support/HostTool.h"
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,13 +25,11 @@ QString serverSideCipher(TServerLink& link) {
 // A certificate authority that did not sign the test server's certificate.
 QString foreignAuthority(const QTemporaryDir& dir) {
     const QString ca = dir.filePath(u"foreign-ca.pem"_s);
-    QProcess openssl;
-    openssl.start(u"openssl"_s,
-                  {u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s,
-                   u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s, u"-days"_s, u"30"_s, u"-subj"_s,
-                   u"/CN=Foreign CA"_s, u"-keyout"_s, dir.filePath(u"foreign-key.pem"_s), u"-out"_s, ca});
-    openssl.waitForFinished(30000);
-    return openssl.exitCode() == 0 ? ca : QString();
+    const auto openssl = kvor::testing::runHost(
+        u"openssl"_s, {u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s,
+                       u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s, u"-days"_s, u"30"_s, u"-subj"_s,
+                       u"/CN=Foreign CA"_s, u"-keyout"_s, dir.filePath(u"foreign-key.pem"_s), u"-out"_s, ca});
+    return openssl.ok() ? ca : QString();
 }
 
 } // namespace

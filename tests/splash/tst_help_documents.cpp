@@ -1,7 +1,7 @@
 // The documents of the help menu as built beside the program: the manual read back by poppler
 // (its Czech text, its pages and its pictures) and the two text files.
+#include "support/HostTool.h"
 #include <QFile>
-#include <QProcess>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -11,10 +11,8 @@ namespace {
 const QString kDocs = QStringLiteral(KVOR_BINARY_DIR "/docs/");
 
 QString run(const QString& program, const QStringList& arguments) {
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
+    const auto r = kvor::testing::runHost(program, arguments);
+    return r.ok() ? QString::fromUtf8(r.out) : QString();
 }
 
 } // namespace

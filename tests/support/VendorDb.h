@@ -4,10 +4,10 @@
 // code under test sent.
 #include "server/ServerLink.h"
 
+#include "support/HostTool.h"
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
-#include <QProcess>
 #include <QStringList>
 #include <QVariant>
 
@@ -29,18 +29,13 @@ inline TServerConfig vendorDbConfig() {
 // dir: the folder of the server (the fixture's by default).
 inline QByteArray vendorScript(const QStringList& args, const QByteArray& input = {},
                                const QString& dir = QStringLiteral(KVOR_TEST_DB_DIR)) {
-    QProcess p;
     QStringList all{QStringLiteral(KVOR_VENDOR_SCRIPT), args.value(0), dir};
     all += args.mid(1);
-    p.start(QStringLiteral("bash"), all);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(120000);
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw ESqlError(QStringLiteral("vendor-server.sh %1: %2")
-                            .arg(args.join(u' '), QString::fromLocal8Bit(p.readAllStandardError())),
-                        0);
-    return p.readAllStandardOutput();
+    const HostRun p = runHost(QStringLiteral("bash"), all, input);
+    if (!p.ok())
+        throw ESqlError(
+            QStringLiteral("vendor-server.sh %1: %2").arg(args.join(u' '), QString::fromLocal8Bit(p.err)), 0);
+    return p.out;
 }
 
 // Makes the companies' views anew (all, or those of the ICOs given), after the test changed the

@@ -4,7 +4,7 @@
 #include "tablestore/DsDbfTable.h"
 #include "tablestore/DsMemTable.h"
 
-#include <QProcess>
+#include "support/HostTool.h"
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -41,18 +41,17 @@ QByteArray fileWithoutDate(const QString& path) {
 // Every value of every record as dbfread, an independent reader, gives it: Python's str of the
 // value ("None" for null), fields separated by "|", one record a line.
 QStringList dbfreadRows(const QString& path) {
-    QProcess python;
-    python.start(QStringLiteral(KVOR_SYSTEM_PYTHON),
-                 {u"-c"_s,
-                  u"import dbfread, sys\n"
-                  "for r in dbfread.DBF(sys.argv[1], encoding='cp1250'):\n"
-                  "    print('|'.join(str(v) for v in r.values()))"_s,
-                  path});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        qWarning("dbfread: %s", python.readAllStandardError().constData());
+    const auto python = kvor::testing::runHost(QStringLiteral(KVOR_SYSTEM_PYTHON),
+                                               {u"-c"_s,
+                                                u"import dbfread, sys\n"
+                                                "for r in dbfread.DBF(sys.argv[1], encoding='cp1250'):\n"
+                                                "    print('|'.join(str(v) for v in r.values()))"_s,
+                                                path});
+    if (!python.ok()) {
+        qWarning("dbfread: %s", python.err.constData());
         return {u"dbfread failed"_s};
     }
-    return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    return QString::fromUtf8(python.out).split(u'\n', Qt::SkipEmptyParts);
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #pragma once
 // The FTP server of the test's fixture (KVOR_TEST_FTP_DIR, KVOR_TEST_FTP_PORT): what it publishes,
 // how it misbehaves, and what it was told.
+#include "support/HostTool.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -40,9 +40,9 @@ public:
         static QTemporaryDir dir;
         const QString key = dir.filePath(QStringLiteral("foreign-key.pem"));
         if (!QFile::exists(key))
-            QProcess::execute(QStringLiteral("openssl"),
-                              {QStringLiteral("genpkey"), QStringLiteral("-algorithm"),
-                               QStringLiteral("ed25519"), QStringLiteral("-out"), key});
+            kvor::testing::runHost(QStringLiteral("openssl"),
+                                   {QStringLiteral("genpkey"), QStringLiteral("-algorithm"),
+                                    QStringLiteral("ed25519"), QStringLiteral("-out"), key});
         return key;
     }
 
@@ -53,13 +53,11 @@ public:
         if (!file.open(QIODevice::WriteOnly)) return {};
         file.write(bytes);
         file.close();
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("pkeyutl"), QStringLiteral("-sign"), QStringLiteral("-rawin"),
-                       QStringLiteral("-inkey"), key, QStringLiteral("-in"), file.fileName()});
-        openssl.waitForFinished(30000);
-        const QByteArray out = openssl.readAllStandardOutput();
-        return openssl.exitCode() == 0 && out.size() == 64 ? out : QByteArray();
+        const auto openssl = kvor::testing::runHost(QStringLiteral("openssl"),
+                                                    {QStringLiteral("pkeyutl"), QStringLiteral("-sign"),
+                                                     QStringLiteral("-rawin"), QStringLiteral("-inkey"), key,
+                                                     QStringLiteral("-in"), file.fileName()});
+        return openssl.ok() && openssl.out.size() == 64 ? openssl.out : QByteArray();
     }
 
     // Publishes the installer with its signature, or takes both away (null contents).

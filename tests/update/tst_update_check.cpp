@@ -7,8 +7,8 @@
 #include "update/UpdateCheck.h"
 #include "update/VersionStamp.h"
 
+#include "support/HostTool.h"
 #include <QDateTime>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -211,11 +211,9 @@ void TestUpdateCheck::missingProgramFileCountsAsOlder() {
 namespace {
 
 QByteArray publicKeyOf(const QString& privateKey) {
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("pkey"), QStringLiteral("-in"), privateKey, QStringLiteral("-pubout")});
-    openssl.waitForFinished(30000);
-    return openssl.readAllStandardOutput();
+    return kvor::testing::runHost(QStringLiteral("openssl"), {QStringLiteral("pkey"), QStringLiteral("-in"),
+                                                              privateKey, QStringLiteral("-pubout")})
+        .out;
 }
 
 } // namespace
