@@ -11,6 +11,9 @@ class TMessageBox;
 class TInstanceLock {
 public:
     explicit TInstanceLock(const QString& programFolder);
+    ~TInstanceLock();
+    TInstanceLock(const TInstanceLock&) = delete;
+    TInstanceLock& operator=(const TInstanceLock&) = delete;
     // False when another running copy holds the folder.
     bool TryLock();
     // Takes the folder for this copy; when another running copy holds it, tells the user so in
@@ -22,6 +25,9 @@ public:
     static const QString SecondCopyText; // the message of a second copy
 
 private:
+    bool leftUnderOurProcessId() const;
+
+    QString m_path;
     QLockFile m_lock;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/Cp1250.h"
 #include "platform/EmptyDate.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -228,6 +229,25 @@ void TestAppRules::secondCopyIsRefused() {
     QTemporaryDir other;
     TInstanceLock elsewhere(other.path()); // another program folder is another program
     QVERIFY(elsewhere.TryLock());
+
+    // A lock file naming this process that this process does not hold was left by an earlier copy
+    // whose process id the system reused for this one: it does not refuse the start.
+    QTemporaryDir reused;
+    const QString lockPath = QDir(reused.path()).filePath(TInstanceLock::FileName);
+    QByteArray leftBehind;
+    {
+        QLockFile earlier(lockPath);
+        QVERIFY(earlier.tryLock(0));
+        QFile f(lockPath);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        leftBehind = f.readAll();
+    }
+    QFile f(lockPath);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(leftBehind);
+    f.close();
+    TInstanceLock restarted(reused.path());
+    QVERIFY(restarted.TryLock());
 }
 
 QTEST_GUILESS_MAIN(TestAppRules)
