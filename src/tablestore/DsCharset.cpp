@@ -63,11 +63,17 @@ qsizetype TDbfCharset::encodeInto(QStringView text, char* out, qsizetype capacit
     // Character by character, so that a character of several bytes is never cut in half.
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QByteArray bytes = m_encoder.encode(text.mid(i, length));
+        const QStringView character = text.mid(i, length);
+        const QByteArray bytes = m_encoder.encode(character);
         if (m_encoder.hasError()) {
             m_encoder.resetState();
             return -1;
         }
+        // The converters put a substitute (or a look-alike: 'č' as 'c') in place of a character
+        // the set lacks without reporting it; such a byte would read back as another text.
+        const bool plainAscii = bytes.size() == 1 && character.size() == 1 && character[0].unicode() < 0x80 &&
+                                bytes[0] == char(character[0].unicode());
+        if (!plainAscii && QString(m_decoder.decode(bytes)) != character) return -1;
         if (written + bytes.size() > capacity) break;
         std::memcpy(out + written, bytes.constData(), size_t(bytes.size()));
         written += bytes.size();

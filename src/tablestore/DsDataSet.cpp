@@ -15,14 +15,12 @@ namespace kvor {
 
 namespace {
 
-const char* const kTypeNames[] = {"ftUnknown",  "ftString",      "ftSmallint", "ftInteger",   "ftWord",
-                                  "ftBoolean",  "ftFloat",       "ftCurrency", "ftBCD",       "ftDate",
-                                  "ftTime",     "ftDateTime",    "ftBytes",    "ftVarBytes",  "ftAutoInc",
-                                  "ftBlob",     "ftMemo",        "ftGraphic",  "ftFmtMemo",   "ftParadoxOle",
-                                  "ftDBaseOle", "ftTypedBinary", "ftCursor",   "ftFixedChar", "ftWideString",
-                                  "ftLargeint", "ftADT",         "ftArray",    "ftReference", "ftDataSet",
-                                  "ftOraBlob",  "ftOraClob",     "ftVariant",  "ftInterface", "ftIDispatch",
-                                  "ftGuid",     "ftTimeStamp",   "ftFMTBcd"};
+const char* const kTypeNames[] = {"ftUnknown",     "ftString",    "ftSmallint",   "ftInteger",  "ftWord",
+                                  "ftBoolean",     "ftFloat",     "ftCurrency",   "ftBCD",      "ftDate",
+                                  "ftTime",        "ftDateTime",  "ftBytes",      "ftVarBytes", "ftAutoInc",
+                                  "ftBlob",        "ftMemo",      "ftGraphic",    "ftFmtMemo",  "ftDBaseOle",
+                                  "ftTypedBinary", "ftFixedChar", "ftWideString", "ftLargeint"};
+static_assert(std::size(kTypeNames) == ftLargeint + 1, "one name per field type, in their order");
 
 QString notValid(const QString& text, const char* what) {
     return QStringLiteral("'%1' není %2.").arg(text, QString::fromUtf8(what));
@@ -165,11 +163,8 @@ bool isBlobType(TFieldType t) {
     case ftMemo:
     case ftGraphic:
     case ftFmtMemo:
-    case ftParadoxOle:
     case ftDBaseOle:
     case ftTypedBinary:
-    case ftOraBlob:
-    case ftOraClob:
         return true;
     default:
         return false;
@@ -235,7 +230,7 @@ QVariant TField::convert(const QVariant& value) const {
     TFieldType t = m_def.DataType;
     if (isStringType(t)) {
         QString text = variantToText(value);
-        if (t != ftGuid && m_def.Size > 0 && text.size() > m_def.Size) text.truncate(m_def.Size);
+        if (m_def.Size > 0 && text.size() > m_def.Size) text.truncate(m_def.Size);
         return text;
     }
     if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty() && t != ftMemo &&
@@ -256,7 +251,6 @@ QVariant TField::convert(const QVariant& value) const {
     case ftFloat:
     case ftCurrency:
     case ftBCD:
-    case ftFMTBcd:
         if (auto wide = wideWholeNumber(value)) return *wide;
         return variantToDouble(value);
     case ftBoolean:
@@ -266,11 +260,9 @@ QVariant TField::convert(const QVariant& value) const {
     case ftTime:
         return variantToDateTime(value).time();
     case ftDateTime:
-    case ftTimeStamp:
         return variantToDateTime(value);
     case ftMemo:
     case ftFmtMemo:
-    case ftOraClob:
         return variantToText(value);
     default:
         if (value.typeId() == QMetaType::QByteArray) return value.toByteArray();
@@ -281,8 +273,7 @@ QVariant TField::convert(const QVariant& value) const {
 bool TField::TakesAsItIs(const QVariant& value) const {
     const TFieldType t = m_def.DataType;
     if (value.typeId() != QMetaType::QString || !isStringType(t)) return false;
-    return t == ftGuid || m_def.Size <= 0 ||
-           static_cast<const QString*>(value.constData())->size() <= m_def.Size;
+    return m_def.Size <= 0 || static_cast<const QString*>(value.constData())->size() <= m_def.Size;
 }
 
 void TField::SetValue(const QVariant& value) {
@@ -688,7 +679,7 @@ void TDataSet::SetFieldText(TField& field, const QString& text) {
     const TFieldType t = field.DataType();
     // Only text that a string field takes unchanged skips the conversion (an empty one included,
     // which the memory table stores as it stores any text).
-    if (!isStringType(t) || (t != ftGuid && field.Size() > 0 && text.size() > field.Size())) {
+    if (!isStringType(t) || (field.Size() > 0 && text.size() > field.Size())) {
         SetFieldValue(field, text);
         return;
     }
@@ -718,8 +709,7 @@ std::pair<QList<TField*>, QVariantList> TDataSet::ResolveKeys(const QString& key
 
 int compareFieldValues(TFieldType type, const QVariant& a, const QVariant& b, bool caseInsensitive) {
     if (!a.isValid() || !b.isValid()) return a.isValid() == b.isValid() ? 0 : (a.isValid() ? 1 : -1);
-    if (isStringType(type))
-        return czech::compare(a.toString(), b.toString(), caseInsensitive || type == ftGuid);
+    if (isStringType(type)) return czech::compare(a.toString(), b.toString(), caseInsensitive);
     switch (type) {
     case ftBoolean:
         return int(a.toBool()) - int(b.toBool());
@@ -728,13 +718,10 @@ int compareFieldValues(TFieldType type, const QVariant& a, const QVariant& b, bo
     case ftTime:
         return a.toTime() < b.toTime() ? -1 : (b.toTime() < a.toTime() ? 1 : 0);
     case ftDateTime:
-    case ftTimeStamp:
         return a.toDateTime() < b.toDateTime() ? -1 : (b.toDateTime() < a.toDateTime() ? 1 : 0);
     case ftBCD:
     case ftBytes:
     case ftVarBytes:
-    case ftADT:
-    case ftVariant:
         return 0;
     default:
         if (isIntegerType(type)) {

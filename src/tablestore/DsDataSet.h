@@ -36,6 +36,8 @@
 
 namespace kvor {
 
+// The types of fields: those a dBase file holds, and those of the memory table and the server's
+// result sets. ftUnknown is no type: a field of it cannot be stored.
 enum TFieldType {
     ftUnknown,
     ftString,
@@ -56,39 +58,25 @@ enum TFieldType {
     ftMemo,
     ftGraphic,
     ftFmtMemo,
-    ftParadoxOle,
     ftDBaseOle,
     ftTypedBinary,
-    ftCursor,
     ftFixedChar,
     ftWideString,
-    ftLargeint,
-    ftADT,
-    ftArray,
-    ftReference,
-    ftDataSet,
-    ftOraBlob,
-    ftOraClob,
-    ftVariant,
-    ftInterface,
-    ftIDispatch,
-    ftGuid,
-    ftTimeStamp,
-    ftFMTBcd
+    ftLargeint
 };
 
 // "ftString", "ftFloat", ...
 QString fieldTypeName(TFieldType type);
 inline bool isStringType(TFieldType t) {
-    return t == ftString || t == ftFixedChar || t == ftWideString || t == ftGuid;
+    return t == ftString || t == ftFixedChar || t == ftWideString;
 }
 inline bool isIntegerType(TFieldType t) {
     return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc || t == ftLargeint;
 }
 inline bool isFloatType(TFieldType t) {
-    return t == ftFloat || t == ftCurrency || t == ftBCD || t == ftFMTBcd;
+    return t == ftFloat || t == ftCurrency || t == ftBCD;
 }
-bool isBlobType(TFieldType type); // ftBlob, ftMemo, ftGraphic, ftFmtMemo, ... ftOraClob
+bool isBlobType(TFieldType type); // ftBlob, ftMemo, ftGraphic, ftFmtMemo, ftDBaseOle, ftTypedBinary
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 

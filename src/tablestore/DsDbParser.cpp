@@ -513,7 +513,6 @@ struct TExprEvaluator {
         case ftString:
         case ftFixedChar:
         case ftWideString:
-        case ftGuid:
             return TExprValue::string(empty ? QString() : v.toString());
         case ftSmallint:
         case ftInteger:
@@ -527,14 +526,12 @@ struct TExprEvaluator {
         case ftFloat:
         case ftCurrency:
         case ftBCD:
-        case ftFMTBcd:
             return TExprValue::ofFloat(empty ? 0.0 : v.toDouble());
         case ftDate:
             return TExprValue::ofDays(TExprValue::Date, empty ? 0.0 : daysOf(v.toDate()));
         case ftTime:
             return TExprValue::ofDays(TExprValue::Time, empty ? 0.0 : daysOf(v.toTime()));
         case ftDateTime:
-        case ftTimeStamp:
             return TExprValue::ofDays(TExprValue::DateTime, empty ? 0.0 : daysOf(v.toDateTime()));
         default:
             return TExprValue::none();

@@ -362,48 +362,39 @@ QString dbfExistingPath(const QString& path) {
 
 namespace {
 
-// Text of a C field or a memo through the field's character set: cut at the first NUL byte,
-// trailing blanks removed (leading ones stay), as with the code page's tables.
+// The character set text goes through: the field's own (the table's owner set one), else the
+// code page's; nullptr where the file holds the program's own Windows-1250 bytes.
+const TDbfCharset* textCharset(const TDbfField& field, CP_TYPE codePage) {
+    return field.Charset ? field.Charset : codePageInfo(codePage).Charset;
+}
+
+// Text of a C field or a memo: cut at the first NUL byte, trailing blanks removed (leading ones
+// stay).
 QString decodeText(const TDbfField& field, const char* p, qsizetype n, CP_TYPE codePage) {
     qsizetype len = 0;
     while (len < n && p[len] != '\0')
         ++len;
-    if (field.Charset) {
-        QString text = field.Charset->decode(QByteArrayView(p, len));
+    if (const TDbfCharset* charset = textCharset(field, codePage)) {
+        QString text = charset->decode(QByteArrayView(p, len));
         qsizetype end = text.size();
         while (end > 0 && text[end - 1] == u' ')
             --end;
         text.truncate(end);
         return text;
     }
-    QByteArray bytes(p, len);
-    const std::uint8_t* table = codePageInfo(codePage).ReadTable;
-    for (char& c : bytes)
-        c = char(table[std::uint8_t(c)]);
-    while (!bytes.isEmpty() && bytes.back() == ' ')
-        bytes.chop(1);
-    return cp1250::decode(bytes);
+    while (len > 0 && p[len - 1] == ' ')
+        --len;
+    return cp1250::decode(QByteArrayView(p, len));
 }
 
-// The text of a C field: as decodeText, in one pass over the bytes where the code page keeps them.
+// The text of a C field: as decodeText, without a copy where the bytes are kept.
 QString decodeFieldText(const TDbfField& field, const char* p, int n, CP_TYPE codePage) {
-    if (field.Charset) return decodeText(field, p, n, codePage);
+    if (textCharset(field, codePage)) return decodeText(field, p, n, codePage);
     const void* nul = std::memchr(p, '\0', size_t(n));
     int len = nul ? int(static_cast<const char*>(nul) - p) : n;
-    const TCodePageInfo& info = codePageInfo(codePage);
-    if (info.KeepsBytes) {
-        while (len > 0 && p[len - 1] == ' ')
-            --len;
-        return cp1250::decode(QByteArrayView(p, len));
-    }
-    // A descriptor's length is one byte, so the field fits a buffer on the stack.
-    char bytes[256];
-    len = std::min(len, 256);
-    for (int i = 0; i < len; ++i)
-        bytes[i] = char(info.ReadTable[std::uint8_t(p[i])]);
-    while (len > 0 && bytes[len - 1] == ' ')
+    while (len > 0 && p[len - 1] == ' ')
         --len;
-    return cp1250::decode(QByteArrayView(bytes, len));
+    return cp1250::decode(QByteArrayView(p, len));
 }
 
 // The plain decimal text of sign, digits and a power of ten: no exponent, no leading zeros, a
@@ -809,22 +800,19 @@ void putU64(char* p, std::uint64_t v) {
     putU32(p + 4, std::uint32_t(v >> 32));
 }
 
-// Text into a C field: Windows-1250 through the code page's table, or the field's character set,
-// blanks after it.
+// Text into a C field: through the field's or the code page's character set, else as Windows-1250
+// bytes ('?' for a character it lacks, as the program always stored them); blanks after it.
 void encodeText(const TDbfField& field, const QString& text, int n, CP_TYPE codePage, char* out) {
-    if (field.Charset) {
-        const qsizetype written = field.Charset->encodeInto(text, out, n);
+    if (const TDbfCharset* charset = textCharset(field, codePage)) {
+        const qsizetype written = charset->encodeInto(text, out, n);
         if (written < 0)
             throw EDatabaseError(QStringLiteral("Text '%1' nelze zapsat do pole %2 v kódování %3")
-                                     .arg(text, fieldLabel(field), field.Charset->Name()),
+                                     .arg(text, fieldLabel(field), charset->Name()),
                                  DS_INVALID_FIELD_SIZE);
         std::memset(out + written, ' ', size_t(n - written));
         return;
     }
     const qsizetype written = cp1250::encodeInto(text, out, n);
-    if (const TCodePageInfo& info = codePageInfo(codePage); !info.KeepsBytes)
-        for (qsizetype i = 0; i < written; ++i)
-            out[i] = char(info.WriteTable[std::uint8_t(out[i])]);
     std::memset(out + written, ' ', size_t(n - written));
 }
 

@@ -61,20 +61,7 @@ TDsCustomMemTable::TDsCustomMemTable(QObject* parent) : TDataSet(parent) {}
 TDsCustomMemTable::~TDsCustomMemTable() = default;
 
 bool TDsCustomMemTable::IsStorableType(TFieldType type) {
-    switch (type) {
-    case ftUnknown:
-    case ftCursor:
-    case ftArray:
-    case ftReference:
-    case ftDataSet:
-    case ftInterface:
-    case ftIDispatch:
-    case ftTimeStamp:
-    case ftFMTBcd:
-        return false;
-    default:
-        return true;
-    }
+    return type != ftUnknown;
 }
 
 bool TDsCustomMemTable::IsSortableType(TFieldType type) {
@@ -96,9 +83,6 @@ bool TDsCustomMemTable::IsSortableType(TFieldType type) {
     case ftFixedChar:
     case ftWideString:
     case ftLargeint:
-    case ftADT:
-    case ftVariant:
-    case ftGuid:
         return true;
     default:
         return false;

@@ -15,7 +15,6 @@ QString valueDisplayText(TFieldType type, const QVariant& value) {
         if (isEmptyDate(value.toDate())) return QString();
         break;
     case ftDateTime:
-    case ftTimeStamp:
         if (isEmptyDate(value.toDateTime()) && value.toDateTime().time() == QTime(0, 0)) return QString();
         break;
     default:

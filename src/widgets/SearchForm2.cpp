@@ -48,8 +48,7 @@ struct SuspendedControls {
 
 bool isSearchable(const TField& field) {
     const TFieldType t = field.DataType();
-    return !isBlobType(t) && t != ftBytes && t != ftVarBytes && t != ftDataSet && t != ftADT &&
-           t != ftArray && t != ftReference;
+    return !isBlobType(t) && t != ftBytes && t != ftVarBytes;
 }
 
 // Whether the field would take the character as typed: numbers take digits and signs, floats also

@@ -20,6 +20,7 @@
 #endif
 
 using namespace kvor;
+using namespace Qt::StringLiterals;
 using dbftest::Field;
 using dbftest::Layout;
 
@@ -463,7 +464,6 @@ private slots:
         QTest::addColumn<CP_TYPE>("codePage");
         QTest::newRow("ascii_ANSI") << ascii_ANSI;
         QTest::newRow("FoxPro_Czech_1250") << FoxPro_Czech_1250;
-        QTest::newRow("WEurope_ANSI") << WEurope_ANSI;
     }
 
     void czechTextRoundTrip() {
@@ -487,37 +487,90 @@ private slots:
                  QByteArray("a?\xE8?\x9E   "));
     }
 
-    void codePageData() {
-        QCOMPARE(int(CP_TYPE_COUNT), 118);
-        QCOMPARE(int(Access_General), 0);
-        QCOMPARE(int(ascii_ANSI), 5);
-        QCOMPARE(int(dBASE_CSY_cp852), 25);
-        QCOMPARE(int(FoxPro_Czech_1250), 60);
-        QCOMPARE(int(WEurope_ANSI), 117);
-        QCOMPARE(codePageName(Paradox_intl_850), QStringLiteral("Paradox_intl_850"));
-        QCOMPARE(codePageName(Paradox_intl), QStringLiteral("Paradox_intl"));
-        QCOMPARE(int(Paradox_intl) - int(Paradox_intl_850), 1);
-        struct Expect {
-            CP_TYPE cp;
-            int driver;
-            const char* name;
-        };
-        for (Expect e :
-             {Expect{ascii_ANSI, 0x57, "DBWINUS0"}, Expect{dBASE_CSY_cp852, 0x1F, "DB852CZ0"},
-              Expect{FoxPro_Czech_1250, 0x9B, "FOXCZWIN"}, Expect{WEurope_ANSI, 0x58, "DBWINWE0"}}) {
-            QCOMPARE(int(codePageInfo(e.cp).LanguageDriver), e.driver);
-            QCOMPARE(QByteArray(codePageInfo(e.cp).LanguageDriverName), QByteArray(e.name));
+    // The pages that convert: bytes as the DOS Czech and Western European tables have them.
+    void convertingPages_data() {
+        QTest::addColumn<CP_TYPE>("codePage");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes"); // empty: the page cannot hold the text
+        QTest::newRow("852 Czech") << dBASE_CSY_cp852 << u"Pšenice ozimá ěčřžý"_s
+                                   << QByteArray("P\xE7"
+                                                 "enice ozim\xA0 \xD8\x9F\xFD\xA7\xEC");
+        QTest::newRow("852 capitals")
+            << dBASE_CSY_cp852 << u"ŠČŘŽÝÁÍÉŮ"_s << QByteArray("\xE6\xAC\xFC\xA6\xED\xB5\xD6\x90\xDE");
+        QTest::newRow("852 no euro") << dBASE_CSY_cp852 << u"a€"_s << QByteArray();
+        QTest::newRow("1252 Western") << WEurope_ANSI << u"Šafrán Müller €"_s
+                                      << QByteArray("\x8A"
+                                                    "afr\xE1n M\xFCller \x80");
+        QTest::newRow("1252 no č") << WEurope_ANSI << u"Kočí"_s << QByteArray();
+    }
+
+    void convertingPages() {
+        QFETCH(CP_TYPE, codePage);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        TDbfField f{QStringLiteral("DRUH"), 'C', 24, 0, 1};
+        QVERIFY(!codePageInfo(codePage).KeepsBytes);
+        if (bytes.isEmpty()) {
+            // Stored as '?' it would come back as another text: refused instead.
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, TDbfFile::encodeField(f, text, codePage));
+            return;
         }
-        for (CP_TYPE cp : {ascii_ANSI, FoxPro_Czech_1250, WEurope_ANSI})
-            for (int i = 0; i < 256; ++i) {
-                QCOMPARE(int(codePageInfo(cp).ReadTable[i]), i);
-                QCOMPARE(int(codePageInfo(cp).WriteTable[i]), i);
-            }
-        for (int i = 0; i < CP_TYPE_COUNT; ++i) {
-            CP_TYPE back = ascii_ANSI;
-            QVERIFY(codePageFromName(codePageName(CP_TYPE(i)), back));
-            QCOMPARE(int(back), i);
+        const QByteArray stored = TDbfFile::encodeField(f, text, codePage);
+        QCOMPARE(stored, bytes + QByteArray(24 - bytes.size(), ' '));
+        QCOMPARE(TDbfFile::decodeField(f, stored.constData(), codePage).toString(), text);
+    }
+
+    // A new memo table names its page in the driver byte; the character set that byte stands for
+    // must read back what the page wrote.
+    void driverByteNamesThePage_data() {
+        QTest::addColumn<CP_TYPE>("codePage");
+        QTest::addColumn<int>("driver");
+        QTest::addColumn<QByteArray>("driverName");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ascii_ANSI") << ascii_ANSI << 0x57 << QByteArray("DBWINUS0") << u"Pšenice"_s;
+        QTest::newRow("dBASE_CSY_cp852")
+            << dBASE_CSY_cp852 << 0x1F << QByteArray("DB852CZ0") << u"Pšenice ozimá"_s;
+        QTest::newRow("FoxPro_Czech_1250")
+            << FoxPro_Czech_1250 << 0x9B << QByteArray("FOXCZWIN") << u"Pšenice ozimá"_s;
+        QTest::newRow("WEurope_ANSI") << WEurope_ANSI << 0x58 << QByteArray("DBWINWE0") << u"Müller"_s;
+    }
+
+    void driverByteNamesThePage() {
+        QFETCH(CP_TYPE, codePage);
+        QFETCH(int, driver);
+        QFETCH(QByteArray, driverName);
+        QFETCH(QString, text);
+        QCOMPARE(QByteArray(codePageInfo(codePage).LanguageDriverName), driverName);
+        CP_TYPE named = ascii_ANSI;
+        QVERIFY(codePageFromName(codePageName(codePage), named));
+        QCOMPARE(named, codePage);
+
+        const QString p = path(QStringLiteral("page.dbf"));
+        QCOMPARE(TDbfFile::Create(p, codePage,
+                                  {{QStringLiteral("DRUH"), ftString, 20}, {QStringLiteral("POZN"), ftMemo}}),
+                 int(DS_OK));
+        TDbfFile f;
+        QCOMPARE(f.Open(p, false, true, 10, codePage), int(DS_OK));
+        QByteArray rec(f.RecordLength(), ' ');
+        f.WriteField(rec.data(), 0, text);
+        std::uint32_t n = 0;
+        QCOMPARE(f.AppendRecord(rec.constData(), n), int(DS_OK));
+        f.Close();
+        const QByteArray b = dbftest::read(p);
+        QCOMPARE(std::uint8_t(b[29]), std::uint8_t(driver));
+
+        // Read as a file of another program would: the character set from the driver byte alone
+        // (the program's own Windows-1250 tables excepted: their bytes are kept).
+        const QByteArray stored = b.mid(dbftest::getU16(b, 8) + 1, 20);
+        QString read;
+        if (codePageInfo(codePage).KeepsBytes) {
+            read = cp1250::decode(stored);
+        } else {
+            const auto charset = TDbfCharset::byName(dbfCharsetOf(p, std::uint8_t(b[29])).Name);
+            QVERIFY(charset);
+            read = charset->decode(stored);
         }
+        QCOMPARE(read.trimmed(), text);
     }
 
     void versions_data() {

@@ -833,8 +833,11 @@ private slots:
         auto t = table(QStringLiteral("cp.dbf"));
         t->Open();
         QCOMPARE(t->FieldByName(QStringLiteral("adresa"))->AsString(), QStringLiteral("Šek"));
-        t->SetCodePage(WEurope_ANSI);
-        QCOMPARE(t->CodePage(), WEurope_ANSI);
+        // The same byte is another letter in the DOS Czech page: the field shows it at once.
+        t->SetCodePage(dBASE_CSY_cp852);
+        QCOMPARE(t->CodePage(), dBASE_CSY_cp852);
+        QCOMPARE(t->FieldByName(QStringLiteral("adresa"))->AsString(), QStringLiteral("Őek"));
+        t->SetCodePage(ascii_ANSI);
         QCOMPARE(t->FieldByName(QStringLiteral("adresa"))->AsString(), QStringLiteral("Šek"));
     }
 };

@@ -214,8 +214,7 @@ void TestMemTable::capacity() {
 
 void TestMemTable::copyStructure() {
     TDsMemTable source, t;
-    source.SetFieldDefs({def(u"A"_s, ftString, 5), def(u"K"_s, ftCursor), def(u"T"_s, ftTimeStamp),
-                         def(u"M"_s, ftMemo), def(u"B"_s, ftFMTBcd)});
+    source.SetFieldDefs({def(u"A"_s, ftString, 5), def(u"K"_s, ftUnknown), def(u"M"_s, ftMemo)});
     t.SetName(u"Mem2"_s);
     t.CopyStructureFrom(&source);
     QCOMPARE(t.FieldNames(), (QStringList{u"A"_s, u"M"_s}));
