@@ -2,6 +2,7 @@
 // A request record filled the way the editor leaves it, for the server tests.
 #include "support/RequestRecord.h"
 #include "tablestore/DsDataSet.h"
+#include "tablestore/DsDbfTable.h"
 
 #include <QDate>
 #include <QMap>
@@ -55,6 +56,25 @@ inline void appendRequest(TDataSet& table, const QMap<QString, QVariant>& values
     for (auto it = values.begin(); it != values.end(); ++it)
         table.FieldByName(it.key())->SetValue(it.value());
     table.Post();
+}
+
+// Makes the offices' address list zadostad.dbf: each office (POOT) belongs to the partner ICO.
+inline void writeOfficeAddresses(TDsDatabase& database, const QStringList& offices,
+                                 const QString& partnerIco) {
+    TDsDbfTable DbfAd;
+    DbfAd.SetDatabase(&database);
+    DbfAd.SetTableName(QStringLiteral("zadostad.dbf"));
+    DbfAd.SetFieldDefs(
+        TFieldDefs{{QStringLiteral("adresa"), ftString, 80}, {QStringLiteral("ico"), ftString, 20}});
+    DbfAd.CreateTable();
+    DbfAd.Open();
+    for (const QString& office : offices) {
+        DbfAd.Append();
+        DbfAd.FieldByName(QStringLiteral("adresa"))->SetAsString(office);
+        DbfAd.FieldByName(QStringLiteral("ico"))->SetAsString(partnerIco);
+        DbfAd.Post();
+    }
+    DbfAd.Close();
 }
 
 } // namespace kvor::testing

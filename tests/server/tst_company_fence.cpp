@@ -82,17 +82,7 @@ struct Workplace {
         appendRequest(DbfEx, values);
         const QString office = DbfEx.FieldByName(u"POOT"_s)->AsString();
         DbfEx.Close();
-        TDsDbfTable DbfAd;
-        DbfAd.SetDatabase(&database);
-        DbfAd.SetTableName(u"zadostad.dbf"_s);
-        DbfAd.SetFieldDefs(TFieldDefs{{u"adresa"_s, ftString, 80}, {u"ico"_s, ftString, 20}});
-        DbfAd.CreateTable();
-        DbfAd.Open();
-        DbfAd.Append();
-        DbfAd.FieldByName(u"adresa"_s)->SetAsString(office);
-        DbfAd.FieldByName(u"ico"_s)->SetAsString(partnerIco);
-        DbfAd.Post();
-        DbfAd.Close();
+        writeOfficeAddresses(database, {office}, partnerIco);
     }
 };
 

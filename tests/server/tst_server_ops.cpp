@@ -106,19 +106,10 @@ struct Workplace {
             appendRequest(DbfEx, r);
         DbfEx.Close();
         if (partnerIco.isEmpty()) return;
-        TDsDbfTable DbfAd;
-        DbfAd.SetDatabase(&database);
-        DbfAd.SetTableName(u"zadostad.dbf"_s);
-        DbfAd.SetFieldDefs(TFieldDefs{{u"adresa"_s, ftString, 80}, {u"ico"_s, ftString, 20}});
-        DbfAd.CreateTable();
-        DbfAd.Open();
-        for (const auto& r : rows) {
-            DbfAd.Append();
-            DbfAd.FieldByName(u"adresa"_s)->SetAsString(r.value(u"POOT"_s).toString());
-            DbfAd.FieldByName(u"ico"_s)->SetAsString(partnerIco);
-            DbfAd.Post();
-        }
-        DbfAd.Close();
+        QStringList offices;
+        for (const auto& r : rows)
+            offices << r.value(u"POOT"_s).toString();
+        writeOfficeAddresses(database, offices, partnerIco);
     }
     int queued() {
         DbfEx.Close();
