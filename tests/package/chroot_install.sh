@@ -38,10 +38,8 @@ work=$(mktemp -d)
 root=$work/root
 mounted=()
 servers=()
-display_lock=
 cleanup() {
     for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
-    [ -z "$display_lock" ] || rm -f "$display_lock"
     bash "$scripts/vendor-ftp.sh" stop "$work/ftp" >/dev/null 2>&1 || true
     for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[i]}" 2>/dev/null || true; done
     # The cache is mounted inside: nothing is removed while anything is still mounted there.
@@ -83,7 +81,7 @@ done
 mount --bind "$cache/archives" "$root/var/cache/apt/archives"
 mounted+=("$root/var/cache/apt/archives")
 cp /etc/resolv.conf "$root/etc/resolv.conf"
-cp "$deb" "$here/run_installed.sh" "$root/tmp/"
+cp "$deb" "$here/run_installed.sh" "$here/../support/xsession.sh" "$root/tmp/"
 
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"; }
 apt_install() {
@@ -99,7 +97,7 @@ apt_install() {
 apt_install "/tmp/$(basename "$deb")" || fail "apt could not install the package"
 package_files=$(in_root dpkg -L kvor-pro)
 phase "package installed"
-apt_install xvfb xauth xdotool || fail "apt could not install the virtual X server"
+apt_install xvfb xdotool || fail "apt could not install the virtual X server"
 
 # The vendor: an FTP server with an older build than the installed one, and a listener that notes
 # every connection where the database should be.
@@ -131,17 +129,8 @@ INI
 in_root useradd --create-home pestitel
 user_home=$root/home/pestitel
 folder=$user_home/.local/share/kvor-pro/kvor
-# The chroot shares the network, and with it the X servers' abstract sockets, with this machine,
-# but not /tmp, where X servers note the display they hold: the display of the chroot's virtual X
-# server is claimed here with a lock file of this script, which xvfb-run and X servers respect.
-display=200
-until [ ! -e "/tmp/.X$display-lock" ] && ! grep -q "@/tmp/.X11-unix/X$display\$" /proc/net/unix &&
-    (set -C && printf '%10d\n' $$ >"/tmp/.X$display-lock") 2>/dev/null; do
-    display=$((display + 1))
-done
-display_lock=/tmp/.X$display-lock
 as_user() {
-    in_root su pestitel -c "KVOR_XVFB_FROM=$display bash /tmp/run_installed.sh /home/pestitel /usr/bin/kvor-pro $*"
+    in_root su pestitel -c "bash /tmp/run_installed.sh /home/pestitel /usr/bin/kvor-pro $*"
 }
 phase "X server and vendor ready"
 

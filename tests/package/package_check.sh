@@ -36,7 +36,8 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 # Unpacked as dpkg would place it, started as a user with an empty home.
 dpkg-deb -x "$deb" "$work/root"
-bash "$here/run_installed.sh" "$work/home" "$work/root/usr/bin/kvor-pro" window servis
+cp "$here/../support/xsession.sh" "$here/run_installed.sh" "$work/"
+bash "$work/run_installed.sh" "$work/home" "$work/root/usr/bin/kvor-pro" window servis
 [ -f "$work/home/.local/share/kvor-pro/Trivan05.ini" ] || fail "the start-up script did not lay out Trivan05.ini"
 echo "package: not root, so only unpacked: the install with apt into a clean Debian system is skipped"
 exit 77

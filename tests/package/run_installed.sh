@@ -8,16 +8,17 @@
 #                 end by itself within ten seconds, as it does when it hands over to the installer
 # Without a vendor database the program first says that it works offline; that box is answered too.
 # Usage: run_installed.sh HOME START_SCRIPT window NAME | file PATH
-# KVOR_XVFB_FROM: the first display number to try (default 99).
 # Exit 0 when it came; otherwise the windows on the screen and the program's output go to standard
-# error.
+# error. The X server is the tests' own (xsession.sh beside this script): it picks a free display
+# itself, which matters in a chroot, whose /tmp does not show the display locks of the machine.
 set -euo pipefail
+here=$(dirname "$(realpath "$0")")
 home=$1
 program=$2
 kind=$3
 target=$4
 mkdir -p "$home"
-xvfb-run -a -n "${KVOR_XVFB_FROM:-99}" -s "-screen 0 1280x900x24" bash -c '
+bash "$here/xsession.sh" --screen 1280x900 -- bash -c '
     home=$1 program=$2 kind=$3 target=$4
     HOME=$home XDG_DATA_HOME= QT_QPA_PLATFORM=xcb "$program" >"$home/kvor.log" 2>&1 &
     pid=$!
