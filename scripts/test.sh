@@ -56,7 +56,7 @@ fi
 
 # The Windows leg: the same program cross-built with mingw-w64, its tests under Wine, the installer
 # setupkvr.exe installed, started, updated and uninstalled under Wine (scripts/windows-test.sh).
-# Only with KVOR_WINDOWS_LEG=1 while some suites still fail under Wine.
-if [ "${KVOR_WINDOWS_LEG:-0}" = 1 ]; then
+# KVOR_WINDOWS_LEG=0 leaves it out (a quicker run on a developer's machine; CI runs it).
+if [ "${KVOR_WINDOWS_LEG:-1}" != 0 ]; then
     bash scripts/windows-test.sh
 fi

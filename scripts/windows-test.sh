@@ -106,9 +106,17 @@ step_build() {
 
 step_tests() {
     log "tests under Wine"
+    # The suites that need what only Linux offers run in the Linux leg; they are named here, not
+    # reported as skipped.
+    ctest --test-dir "$build" -N -L linux-only --show-only=json-v1 | python3 -c '
+import json, sys
+for test in json.load(sys.stdin)["tests"]:
+    if "linux-only" in next((p["value"] for p in test.get("properties", []) if p["name"] == "LABELS"), []):
+        print("  in the Linux leg only:", test["name"], "-", test["command"][-1].split("Linux only: ")[-1].split("'"'"'")[0])
+'
     # One test at a time: Wine's start-up dominates and the fixtures' servers are shared.
     # shellcheck disable=SC2086
-    ctest --test-dir "$build" --output-on-failure --timeout 900 ${KVOR_WINDOWS_CTEST:-}
+    ctest --test-dir "$build" --output-on-failure --timeout 900 -LE linux-only ${KVOR_WINDOWS_CTEST:-}
 }
 
 step_installer() {
