@@ -3,7 +3,8 @@
 # installer setupkvr.exe, and the installer and the update loop tried under Wine on a virtual X
 # server. scripts/test.sh runs it after the Linux leg.
 #
-#   scripts/windows-test.sh [STEP...]     steps: build tests installer install update (default all)
+#   scripts/windows-test.sh [STEP...]     steps: build installer tests install update (default all,
+#                                         in this order: a test runs the road from the installed folder)
 #
 # install: a Wine prefix of its own (build-windows/wine-install), setupkvr.exe run silently, the
 #   installed program started from the Start-menu folder's target until its settings window shows
@@ -24,7 +25,7 @@ build=${KVOR_WINDOWS_BUILD_DIR:-$root/build-windows}
 jobs=${KVOR_WINDOWS_JOBS:-2}
 ftp_port=${KVOR_WINDOWS_FTP_PORT:-2137}
 steps=("$@")
-[ ${#steps[@]} -gt 0 ] || steps=(build tests installer install update)
+[ ${#steps[@]} -gt 0 ] || steps=(build installer tests install update)
 
 log() { echo "== windows: $*"; }
 die() {
@@ -266,6 +267,6 @@ INI
 for step in "${steps[@]}"; do
     case $step in
     build | tests | installer | install | update) "step_$step" ;;
-    *) die "unknown step: $step (build tests installer install update)" ;;
+    *) die "unknown step: $step (build installer tests install update)" ;;
     esac
 done
