@@ -215,7 +215,13 @@ void TestWholeRoad::initTestCase() {
     // vendor's servers are.
     m_folder = std::make_unique<AppFolder>();
     // The company's account, as the vendor hands it over with the installation.
-    m_folder->writeIni(QStringList{u"[Server]"_s} + companyIniLines(kIco));
+    QStringList server = QStringList{u"[Server]"_s} + companyIniLines(kIco);
+#ifdef KVOR_ROAD_TLS_CA
+    // Over TLS, the server's certificate verified against the vendor's CA, as a company connects
+    // across the internet.
+    server << u"SSL=1"_s << u"SSLCA="_s + QStringLiteral(KVOR_ROAD_TLS_CA);
+#endif
+    m_folder->writeIni(server);
     VendorFtp::writeSettings(m_folder->path(), true);
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList{u"kvor.ini"_s});
     QCOMPARE(QDir(m_folder->dataPath()).entryList(QDir::Files), QStringList());
