@@ -533,14 +533,16 @@ class FixturesReadAsOthersReadThem(unittest.TestCase):
         with tempfile.TemporaryDirectory() as d:
             source = os.path.join(d, "in.csv")
             with open(source, "w", encoding="utf-8") as f:
-                f.write("KOD\nA\n\"\"\n\"\"\n\"\"\n")
+                f.write("KOD\nA\n\"\"\n\"\"\n\"\"\n\"a\nb\"\n")
             first = os.path.join(d, "a.dbf")
             run_tool("create", first, "--fields", "KOD:C:3", "--csv", source)
+            # A line break inside a value is dumped as it is (not as CR LF on Windows).
+            self.assertEqual(dumped(first)[-1]["KOD"], "a\nb")
             with open(source, "w", encoding="utf-8") as f:
                 f.write(run_tool("dump", first).stdout)
             second = os.path.join(d, "b.dbf")
             run_tool("create", second, "--fields", "KOD:C:3", "--csv", source)
-            self.assertEqual([r["KOD"] for r in dbfread.DBF(second)], ["A", "", "", ""])
+            self.assertEqual([r["KOD"] for r in dbfread.DBF(second)], ["A", "", "", "", "a\nb"])
 
 
 if __name__ == "__main__":
