@@ -18,13 +18,11 @@ endfunction()
 # exist but are not built, and CTest lists each as skipped with the label linux-only and the reason.
 set(KVOR_LINUX_ONLY_TESTS
     tst_fault_disk "a full disk made with tmpfs, unshare and RLIMIT_FSIZE"
-    tst_fault_pack_kill "a forked packer killed with SIGKILL"
     tst_fault_second_copy "flock and xdotool against a second copy"
     tst_app_form "inotify watching the saved files"
     tst_app_window_system "xprop and xwininfo on the X window system"
     tst_label_dialog "xprop and xwininfo on the X window system"
     tst_print_queue "a CUPS queue of the build machine"
-    platform_profilefile "a second user (seteuid)"
     tst_fault_server "SIGKILL and SIGSTOP sent to the Linux MariaDB server of its fixture")
 
 function(kvor_test name)

@@ -43,19 +43,17 @@ bool isDefault(const QString& name) {
 
 } // namespace
 
-TDbfCharset::TDbfCharset(const QString& name, QStringDecoder decoder, QStringEncoder encoder)
-    : m_name(name), m_decoder(std::move(decoder)), m_encoder(std::move(encoder)) {}
+TDbfCharset::TDbfCharset(const QString& name, std::unique_ptr<SystemCharset> charset)
+    : m_name(name), m_charset(std::move(charset)) {}
 
 std::shared_ptr<const TDbfCharset> TDbfCharset::byName(const QString& name) {
-    const QByteArray latin = name.toLatin1();
-    QStringDecoder decoder(latin.constData(), QStringConverter::Flag::Stateless);
-    QStringEncoder encoder(latin.constData(), QStringConverter::Flag::Stateless);
-    if (name.isEmpty() || !decoder.isValid() || !encoder.isValid()) return nullptr;
-    return std::make_shared<const TDbfCharset>(name, std::move(decoder), std::move(encoder));
+    auto charset = SystemCharset::byName(name);
+    if (!charset) return nullptr;
+    return std::make_shared<const TDbfCharset>(name, std::move(charset));
 }
 
 QString TDbfCharset::decode(QByteArrayView bytes) const {
-    return m_decoder.decode(bytes);
+    return m_charset->decode(bytes);
 }
 
 qsizetype TDbfCharset::encodeInto(QStringView text, char* out, qsizetype capacity) const {
@@ -64,16 +62,14 @@ qsizetype TDbfCharset::encodeInto(QStringView text, char* out, qsizetype capacit
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         const QStringView character = text.mid(i, length);
-        const QByteArray bytes = m_encoder.encode(character);
-        if (m_encoder.hasError()) {
-            m_encoder.resetState();
-            return -1;
-        }
+        const std::optional<QByteArray> encoded = m_charset->encode(character);
+        if (!encoded) return -1;
+        const QByteArray& bytes = *encoded;
         // The converters put a substitute (or a look-alike: 'č' as 'c') in place of a character
         // the set lacks without reporting it; such a byte would read back as another text.
         const bool plainAscii = bytes.size() == 1 && character.size() == 1 && character[0].unicode() < 0x80 &&
                                 bytes[0] == char(character[0].unicode());
-        if (!plainAscii && QString(m_decoder.decode(bytes)) != character) return -1;
+        if (!plainAscii && m_charset->decode(bytes) != character) return -1;
         if (written + bytes.size() > capacity) break;
         std::memcpy(out + written, bytes.constData(), size_t(bytes.size()));
         written += bytes.size();

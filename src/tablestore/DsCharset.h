@@ -3,10 +3,10 @@
 // (a .cpg file beside it, else the language driver byte of its header), and the conversion of its
 // text through it. The program's own tables carry neither mark and keep their Windows-1250 bytes;
 // a table uses a character set only when its owner sets one (TDsDbfTable::SetCharset).
+#include "platform/SystemCharset.h"
+
 #include <QByteArrayView>
 #include <QString>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <cstdint>
 #include <memory>
 
@@ -15,7 +15,7 @@ namespace kvor {
 class TDbfCharset {
 public:
     // The character set of that name (as Qt's converters know it: "windows-1252", "IBM852",
-    // "UTF-8", ...); nullptr when there is none of that name.
+    // "UTF-8", ...; on Windows the system's code page of that name); nullptr when there is none.
     static std::shared_ptr<const TDbfCharset> byName(const QString& name);
 
     const QString& Name() const { return m_name; }
@@ -24,13 +24,11 @@ public:
     // number of bytes written, or -1 when a character has no byte in this character set.
     qsizetype encodeInto(QStringView text, char* out, qsizetype capacity) const;
 
-    TDbfCharset(const QString& name, QStringDecoder decoder, QStringEncoder encoder);
+    TDbfCharset(const QString& name, std::unique_ptr<SystemCharset> charset);
 
 private:
     QString m_name;
-    // Converters keep no state between calls (stateless), but their calls are not const.
-    mutable QStringDecoder m_decoder;
-    mutable QStringEncoder m_encoder;
+    std::unique_ptr<SystemCharset> m_charset;
 };
 
 // Which character set a file's marks name and why. An empty Name means the program's own

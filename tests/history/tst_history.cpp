@@ -515,7 +515,8 @@ void TestHistory::unwritableDocumentIsReportedAndNotOpened() {
     QVERIFY(w->isVisible());
 }
 
-// A desktop without a PDF viewer (here: without any opener) is told, with the file's place.
+// A desktop without a PDF viewer (here: without any opener; on Windows the offscreen platform has
+// none) is told, with the file's place written as the system writes paths.
 void TestHistory::documentWithoutViewerIsTold() {
     QTemporaryDir folder, emptyPath;
     const QByteArray path = qgetenv("PATH");
@@ -528,7 +529,7 @@ void TestHistory::documentWithoutViewerIsTold() {
     QTest::mouseClick(w->ButtonZobrazitULC, Qt::LeftButton);
     const QString file = QDir(folder.path()).filePath(u"ulc.pdf"_s);
     QVERIFY(QFile::exists(file));
-    QTRY_COMPARE(seams.texts(), QStringList{kDocumentNoViewerText.arg(file)});
+    QTRY_COMPARE(seams.texts(), QStringList{kDocumentNoViewerText.arg(QDir::toNativeSeparators(file))});
 }
 
 void TestHistory::refusedStatementLeavesAnEmptyWindow_data() {

@@ -1,9 +1,8 @@
 // The Windows-1250 codec and the Czech regional rules that files, forms and sorting depend on.
 #include "platform/Cp1250.h"
 #include "platform/CzechLocale.h"
+#include "platform/SystemCharset.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QTest>
 #include <cmath>
 
@@ -17,6 +16,8 @@ private slots:
     void codecUnmappable_data();
     void codecUnmappable();
     void codecAgreesWithTheSystemConverter();
+    void systemCharsetsByName_data();
+    void systemCharsetsByName();
     void codecIntoBuffer_data();
     void codecIntoBuffer();
     void formatFloat_data();
@@ -70,20 +71,46 @@ void TestCzech::codecUnmappable() {
     QCOMPARE(cp1250::encode(text), bytes);
 }
 
-// The built-in table against the system's converter (ICU), byte by byte in both directions.
+// The built-in table against the system's converter (ICU on Linux, the code page of Windows),
+// byte by byte in both directions.
 void TestCzech::codecAgreesWithTheSystemConverter() {
-    QStringDecoder decoder("windows-1250", QStringConverter::Flag::Stateless);
-    QStringEncoder encoder("windows-1250", QStringConverter::Flag::Stateless);
-    QVERIFY(decoder.isValid() && encoder.isValid());
+    const auto system = SystemCharset::byName(QStringLiteral("windows-1250"));
+    QVERIFY(system);
     for (int b = 0; b < 256; ++b) {
         const char byte = char(b);
-        const QString expected = decoder.decode(QByteArrayView(&byte, 1));
+        const QString expected = system->decode(QByteArrayView(&byte, 1));
         const QString ours = cp1250::decode(QByteArrayView(&byte, 1));
         QCOMPARE(expected.size(), 1);
         QCOMPARE(ours, expected);
         QCOMPARE(cp1250::encode(expected), QByteArray(1, byte));
-        QCOMPARE(QByteArray(encoder.encode(ours)), QByteArray(1, byte));
+        QCOMPARE(system->encode(ours).value_or("(none)"), QByteArray(1, byte));
     }
+}
+
+// The character sets of foreign tables by the names the table store gives them: the same bytes
+// whichever converter the system offers.
+void TestCzech::systemCharsetsByName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("DOS Czech") << "IBM852" << QStringLiteral("Šíř") << QByteArray("\xE6\xA1\xFD");
+    QTest::newRow("Western") << "windows-1252" << QStringLiteral("Müller €") << QByteArray("M\xFCller \x80");
+    QTest::newRow("Cyrillic DOS") << "IBM866" << QStringLiteral("Мир") << QByteArray("\x8C\xA8\xE0");
+    QTest::newRow("ISO Latin 2") << "ISO-8859-2" << QStringLiteral("Ťř") << QByteArray("\xAB\xF8");
+    QTest::newRow("Japanese") << "Shift_JIS" << QStringLiteral("日本") << QByteArray("\x93\xFA\x96{");
+    QTest::newRow("UTF-8") << "UTF-8" << QStringLiteral("ř") << QByteArray("\xC5\x99");
+    QTest::newRow("unknown") << "no-such-charset" << QString() << QByteArray();
+}
+
+void TestCzech::systemCharsetsByName() {
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    const auto charset = SystemCharset::byName(name);
+    QCOMPARE(bool(charset), !text.isEmpty());
+    if (!charset) return;
+    QCOMPARE(charset->encode(text).value_or("(none)"), bytes);
+    QCOMPARE(charset->decode(bytes), text);
 }
 
 void TestCzech::codecIntoBuffer_data() {

@@ -2,7 +2,9 @@
 // lose or reorder what they do not change.
 #include "platform/CompanyIdentity.h"
 #include "platform/ProfileFile.h"
+#ifndef Q_OS_WIN
 #include "support/Unprivileged.h"
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +13,9 @@
 #include <QTest>
 
 using namespace kvor;
+#ifndef Q_OS_WIN
 using kvor::testing::UnprivilegedScope;
+#endif
 
 namespace {
 
@@ -465,6 +469,10 @@ void TestProfileFile::readOnlyFolder() {
     QFETCH(bool, fileThere);
     QFETCH(bool, fileWritable);
     QFETCH(bool, written);
+#ifdef Q_OS_WIN
+    QSKIP("Linux only: a folder that refuses new files is made with mode bits here, with an access "
+          "control list on Windows");
+#endif
     const QString folder = m_dir->filePath("program");
     QVERIFY(QDir().mkpath(folder));
     const QString file = QDir(folder).filePath("kvor.ini");
@@ -473,8 +481,10 @@ void TestProfileFile::readOnlyFolder() {
     QFile(folder).setPermissions(QFile::Permissions(0x5555));
     QFile(m_dir->path()).setPermissions(QFile::Permissions(0x7755));
     const auto restore = qScopeGuard([&] { QFile(folder).setPermissions(QFile::Permissions(0x7700)); });
+#ifndef Q_OS_WIN
     // The super-user passes every permission check: the writes run as an ordinary user instead.
     UnprivilegedScope unprivileged;
+#endif
     TIniFile ini(file);
     bool refused = false;
     try {

@@ -4,7 +4,8 @@ A table that `kvor-dbf create` writes must read back with the same values in dbf
 GDAL; a table that GDAL writes must read back with the same values in `kvor-dbf dump`; the tables
 of other programs under tests/tablestore/fixtures dump as dbfread and GDAL read them.
 
-Usage: dbf_readers.py PATH-TO-kvor-dbf
+Usage: dbf_readers.py PATH-TO-kvor-dbf [RUNNER]
+RUNNER starts a kvor-dbf built for another system (the Wine runner of a Windows build).
 """
 
 import csv
@@ -20,7 +21,7 @@ import unittest
 
 import dbfread
 
-KVOR_DBF = None
+KVOR_DBF = None  # the command that runs kvor-dbf, as a list
 
 FIELDS = "NAZEV:C:28,NC:N:19:4,MNOZSTVI:N:10:2,KS:N:5,DATUM:D,OK:L"
 
@@ -44,8 +45,26 @@ def cell(value):
     return str(value)
 
 
+# What `info` and `dump` printed for the fixtures, which no test changes: a kvor-dbf built for
+# Windows takes seconds to start under Wine, and the fixtures are read by many tests.
+FIXTURE_OUTPUT = {}
+
+
+def tool_output(args, text):
+    key = (tuple(args), text)
+    reads_a_fixture = len(args) > 1 and args[0] in ("info", "dump") and \
+        os.path.abspath(args[1]).startswith(FIXTURES + os.sep)
+    if reads_a_fixture and key in FIXTURE_OUTPUT:
+        return FIXTURE_OUTPUT[key]
+    proc = subprocess.run([*KVOR_DBF, *args], capture_output=True,
+                          **({"text": True, "encoding": "utf-8"} if text else {}))
+    if reads_a_fixture and proc.returncode == 0:
+        FIXTURE_OUTPUT[key] = proc
+    return proc
+
+
 def run_tool(*args, check=True):
-    proc = subprocess.run([KVOR_DBF, *args], capture_output=True, text=True, encoding="utf-8")
+    proc = tool_output(args, text=True)
     if check and proc.returncode != 0:
         raise AssertionError("kvor-dbf %s failed (%d): %s" % (" ".join(args), proc.returncode, proc.stderr))
     return proc
@@ -296,7 +315,7 @@ class Failures(unittest.TestCase):
             self.assertEqual([r["KS"] for r in dbfread.DBF(target)], [12])
 
 
-FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tablestore", "fixtures")
+FIXTURES = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tablestore", "fixtures"))
 
 # Each fixture with the code page that its .cpg file or language driver byte names (what dbfread
 # is told, since it reads no .cpg), whether dbfread and GDAL read it, and whether `create` can
@@ -347,7 +366,8 @@ def raw_numbers(path, name):
 
 def dumped(path, *extra):
     """The rows of `kvor-dbf dump`, line breaks inside values as they are."""
-    proc = subprocess.run([KVOR_DBF, "dump", path, *extra], capture_output=True, check=True)
+    proc = tool_output(("dump", path, *extra), text=False)
+    proc.check_returncode()
     return list(csv.DictReader(io.StringIO(proc.stdout.decode("utf-8"), newline="")))
 
 
@@ -513,16 +533,20 @@ class FixturesReadAsOthersReadThem(unittest.TestCase):
         with tempfile.TemporaryDirectory() as d:
             source = os.path.join(d, "in.csv")
             with open(source, "w", encoding="utf-8") as f:
-                f.write("KOD\nA\n\"\"\n\"\"\n\"\"\n")
+                f.write("KOD\nA\n\"\"\n\"\"\n\"\"\n\"a\nb\"\n")
             first = os.path.join(d, "a.dbf")
             run_tool("create", first, "--fields", "KOD:C:3", "--csv", source)
+            # A line break inside a value is dumped as it is (not as CR LF on Windows).
+            self.assertEqual(dumped(first)[-1]["KOD"], "a\nb")
             with open(source, "w", encoding="utf-8") as f:
                 f.write(run_tool("dump", first).stdout)
             second = os.path.join(d, "b.dbf")
             run_tool("create", second, "--fields", "KOD:C:3", "--csv", source)
-            self.assertEqual([r["KOD"] for r in dbfread.DBF(second)], ["A", "", "", ""])
+            self.assertEqual([r["KOD"] for r in dbfread.DBF(second)], ["A", "", "", "", "a\nb"])
 
 
 if __name__ == "__main__":
-    KVOR_DBF = os.path.abspath(sys.argv.pop(1))
+    KVOR_DBF = [os.path.abspath(sys.argv.pop(1))]
+    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
+        KVOR_DBF.insert(0, sys.argv.pop(1))
     unittest.main(verbosity=2)

@@ -1,5 +1,7 @@
-// A process killed with SIGKILL in the middle of Pack: whatever the moment, the table opens
-// afterwards with every live record once, in its order, and takes further appends and packs.
+// A process killed in the middle of Pack (SIGKILL on Linux, TerminateProcess on Windows): whatever
+// the moment, the table opens afterwards with every live record once, in its order, and takes
+// further appends and packs. On Linux the packer is a forked copy of this test; on Windows this
+// program started again with kPackerVariable naming the folder and the moment.
 #include "support/DbfRead.h"
 #include "tablestore/DsDbfApi.h"
 #include "tablestore/DsDbfTable.h"
@@ -8,9 +10,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdlib>
+#ifdef Q_OS_WIN
+#include <QProcess>
+#include <windows.h>
+#else
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace kvor;
 using namespace kvor::testing;
@@ -18,6 +26,9 @@ using namespace kvor::testing;
 namespace {
 
 constexpr int kRecords = 120;
+constexpr char kPackerVariable[] = "KVOR_TEST_PACK_KILL";
+// The exit code a packer ended by TerminateProcess reports on Windows.
+constexpr int kKilledExitCode = 137;
 
 bool deletedInTest(int i) {
     return (i >= 3 && i <= 5) || i == 17 || (i >= 50 && i <= 60) || i == kRecords;
@@ -40,9 +51,64 @@ int g_killAtCall = 0;
 bool g_killAtRename = false;
 int g_calls = 0;
 
+// Ends this process at once, as the system ends a killed one: no destructor, no buffer flushed.
+[[noreturn]] void killThisProcess() {
+#ifdef Q_OS_WIN
+    ::TerminateProcess(::GetCurrentProcess(), kKilledExitCode);
+#else
+    ::raise(SIGKILL);
+#endif
+    std::_Exit(1);
+}
+
 void killAtProgress(std::int64_t step) {
     ++g_calls;
-    if ((g_killAtRename && step == -1) || (!g_killAtRename && g_calls == g_killAtCall)) ::raise(SIGKILL);
+    if ((g_killAtRename && step == -1) || (!g_killAtRename && g_calls == g_killAtCall)) killThisProcess();
+}
+
+std::unique_ptr<TDsDbfTable> requestTable(TDsDatabase& db) {
+    auto t = std::make_unique<TDsDbfTable>();
+    t->SetName(QStringLiteral("Dbf5"));
+    t->SetDatabase(&db);
+    t->SetTableName(QStringLiteral("zadost.dbf"));
+    t->SetExclusive(true);
+    return t;
+}
+
+// The packer: packs the folder's table and is killed at the given moment.
+[[noreturn]] void packUntilKilled(const QString& folder, int killAtCall, bool killAtRename) {
+    g_killAtCall = killAtCall;
+    g_killAtRename = killAtRename;
+    TDbfFile::PackProgress = killAtProgress;
+    try {
+        TDsDatabase db;
+        db.SetDatabaseName(folder);
+        auto t = requestTable(db);
+        t->Open();
+        t->Pack();
+        killThisProcess(); // the last case: the table was packed and is still held open
+    } catch (...) {
+    }
+    std::_Exit(1);
+}
+
+// Runs the packer in a process of its own; true when it was killed rather than ending.
+bool packInAnotherProcess(const QString& folder, int killAtCall, bool killAtRename) {
+#ifdef Q_OS_WIN
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kPackerVariable),
+               QStringLiteral("%1 %2 %3").arg(killAtCall).arg(int(killAtRename)).arg(folder));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    return child.waitForFinished(60000) && child.exitCode() == kKilledExitCode;
+#else
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) packUntilKilled(folder, killAtCall, killAtRename);
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+#endif
 }
 
 } // namespace
@@ -53,14 +119,7 @@ class TestFaultPackKill : public QObject {
     QTemporaryDir m_dir;
     TDsDatabase m_db;
 
-    std::unique_ptr<TDsDbfTable> table() {
-        auto t = std::make_unique<TDsDbfTable>();
-        t->SetName(QStringLiteral("Dbf5"));
-        t->SetDatabase(&m_db);
-        t->SetTableName(QStringLiteral("zadost.dbf"));
-        t->SetExclusive(true);
-        return t;
-    }
+    std::unique_ptr<TDsDbfTable> table() { return requestTable(m_db); }
 
     QStringList visibleNames(TDsDbfTable& t) {
         QStringList out;
@@ -109,24 +168,8 @@ private slots:
             t->Close();
         }
 
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            g_killAtCall = killAtCall;
-            g_killAtRename = killAtRename;
-            TDbfFile::PackProgress = killAtProgress;
-            try {
-                auto t = table();
-                t->Open();
-                t->Pack();
-                ::raise(SIGKILL); // the last case: the table was packed and is still held open
-            } catch (...) {
-            }
-            ::_exit(1);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, "the packing child was not killed");
+        QVERIFY2(packInAnotherProcess(m_dir.path(), killAtCall, killAtRename),
+                 "the packing child was not killed");
 
         const QStringList live = liveNames();
         {
@@ -162,5 +205,14 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFaultPackKill)
+int main(int argc, char** argv) {
+    if (const QString order = qEnvironmentVariable(kPackerVariable); !order.isEmpty()) {
+        const QStringList parts = order.split(u' ');
+        packUntilKilled(order.section(u' ', 2), parts.value(0).toInt(), parts.value(1) == u"1");
+    }
+    QCoreApplication app(argc, argv);
+    TestFaultPackKill test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_fault_pack_kill.moc"
