@@ -126,6 +126,8 @@ void TestUpdateHandOff::startsTheDownloadedInstaller() {
     const QStringList record = standInRecord(dir.path(), 10000);
     QCOMPARE(record, (QStringList{QDir(dir.path()).canonicalPath(),
                                   R"(/DIR=E:\program files\pelmar\trivan05\kvor05\)"}));
+    // Without the installer in the folder nothing starts, and the hand-off says so.
+    QVERIFY(!handoff::startInstaller(QStringLiteral("chybi.exe"), dir.path()));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateHandOff)
