@@ -109,6 +109,11 @@ void TstServerTls::untrustedServerIsRefused() {
     } catch (const ESqlError& e) {
         const QString message = QString::fromUtf8(e.what());
         QVERIFY2(message.startsWith(u"Zabezpečené spojení se serverem selhalo: "_s), qPrintable(message));
+        // Under Wine every CA file is refused before the server's certificate is looked at (see
+        // linkAsConfigured): there this refusal does not show that the foreign CA was the reason.
+        if (runningUnderWine() && message.contains(u"CertCreateCertificateChainEngine failed"_s))
+            QEXPECT_FAIL("", "Wine: refused by the chain engine, not for the foreign CA", Continue);
+        QVERIFY2(!message.contains(u"CertCreateCertificateChainEngine"_s), qPrintable(message));
     }
     QVERIFY(!connection.Connected());
     // The program treats the refusal as a server it cannot reach: it goes on offline.
