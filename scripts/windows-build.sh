@@ -49,6 +49,9 @@ cp "$sdk"/plugins/tls/qschannelbackend.dll "$dist/tls/" 2>/dev/null || true
 if [ -d "$sdk/lib/mariadb/plugin" ]; then
     mkdir -p "$dist/plugin" && cp "$sdk"/lib/mariadb/plugin/*.dll "$dist/plugin/"
 fi
+# Qt's own texts in Czech (dialog buttons, context menus), found beside the program: the Windows Qt
+# is built without translations, and the build machine's are of the same Qt version.
+cp /usr/share/qt6/translations/qtbase_cs.qm "$dist/"
 runtime=$(dirname "$($triplet-g++-posix -print-libgcc-file-name)")
 for dll in libstdc++-6.dll libgcc_s_seh-1.dll; do
     cp "$runtime/$dll" "$dist/"

@@ -4,7 +4,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+
+#ifdef Q_OS_WIN
+#include <string>
+#include <windows.h>
+// windows.h first: shellapi.h relies on its types.
+#include <shellapi.h>
+#endif
 
 namespace kvor::handoff {
 
@@ -47,13 +53,24 @@ bool startInstaller(const QString& commandLine, const QString& folder) {
     const TProgramCall call = splitCommandLine(commandLine);
     if (call.Program.isEmpty()) return false;
 #ifdef Q_OS_WIN
-    // The installer parses its own command line: it gets the text after its name as it stands.
-    QProcess process;
-    process.setProgram(QDir(folder).filePath(call.Program));
+    // The installer parses its own command line: it gets the text after its name as it stands. It
+    // is started through the shell, as the desktop starts a program: an installer that asks for
+    // administrator rights is refused by a plain process start (ERROR_ELEVATION_REQUIRED), where
+    // the shell asks the user for them. The start is complete on return, before the program ends.
+    const std::wstring program =
+        QDir::toNativeSeparators(QDir(folder).absoluteFilePath(call.Program)).toStdWString();
     const qsizetype blank = commandLine.indexOf(u' ');
-    if (blank >= 0) process.setNativeArguments(commandLine.mid(blank + 1));
-    process.setWorkingDirectory(folder);
-    return process.startDetached();
+    const std::wstring parameters = blank >= 0 ? commandLine.mid(blank + 1).toStdWString() : std::wstring();
+    const std::wstring directory = QDir::toNativeSeparators(QDir(folder).absolutePath()).toStdWString();
+    SHELLEXECUTEINFOW start{};
+    start.cbSize = sizeof(start);
+    start.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    start.lpVerb = L"open";
+    start.lpFile = program.c_str();
+    start.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
+    start.lpDirectory = directory.c_str();
+    start.nShow = SW_SHOWNORMAL;
+    return ShellExecuteExW(&start) != FALSE;
 #else
     // A file fetched over FTP arrives without the executable bit. The installer in the folder is
     // meant, never a program of that name found elsewhere.

@@ -26,7 +26,8 @@ TProgramCall splitCommandLine(const QString& commandLine);
 
 // Starts the command line detached in the folder, as the installer of a new version: normal
 // priority and window, nothing passed on, no wait. On systems that keep an executable bit the
-// downloaded installer gets it first. False when the process could not be started; the caller does
+// downloaded installer gets it first; on Windows the shell starts it, asking the user for
+// administrator rights where the installer wants them. False when the process could not be started; the caller does
 // not report it (the program ends all the same).
 bool startInstaller(const QString& commandLine, const QString& folder);
 

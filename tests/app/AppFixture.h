@@ -39,7 +39,13 @@ public:
         m_folder = QDir(m_dir.path()).filePath(QStringLiteral("kvor"));
         sys::setProgramFolder(m_folder);
     }
-    ~AppFolder() { sys::setProgramFolder(QString()); }
+    ~AppFolder() {
+        sys::setProgramFolder(QString());
+        // The program made its folder the current one, and Windows removes no folder that a
+        // process stands in.
+        const QString inside = QDir(m_dir.path()).canonicalPath() + u'/';
+        if ((QDir::current().canonicalPath() + u'/').startsWith(inside)) QDir::setCurrent(QDir::tempPath());
+    }
 
     QString path(const QString& name = QString()) const { return QDir(m_folder).filePath(name); }
     QString dataPath(const QString& name = QString()) const {

@@ -2,6 +2,7 @@
 // documents and About box, the search window that a click on the variety grid's title opens, and
 // Qt's own texts in Czech.
 #include "AppFixture.h"
+#include "support/HostTool.h"
 
 #include "splash/StartDialogSem.h"
 #include "tablestore/DsMemTable.h"
@@ -11,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLibraryInfo>
@@ -46,11 +48,39 @@ void writeVarieties(const AppFolder& folder) {
                        {"Hrabě", "ječmen jarní", "00300", "13", "Ječmen jarní Hrabě"}});
 }
 
+// Notes the files handed to it as the handler of file addresses of the desktop's open operation.
+class FileAddressNotes : public QObject {
+    Q_OBJECT
+public:
+    QStringList opened;
+    Q_INVOKABLE void open(const QUrl& url) { opened << url.toLocalFile(); }
+};
+
+#ifdef Q_OS_WIN
+// The desktop's opener for the time of a scope. On Windows the program asks the shell, which finds
+// the file's application before it starts anything; the offscreen platform of the tests has no
+// shell, so the stand-in is the handler of file addresses, which notes the file (exit code 0). A
+// desktop without an application for the file (any other exit code, or none) has no handler, and
+// the open operation is refused at once: no program ever sees the file.
+class StandInOpener {
+public:
+    static constexpr bool kSeesRefusedFiles = false;
+    explicit StandInOpener(std::optional<int> exitCode) {
+        if (exitCode == 0) QDesktopServices::setUrlHandler(u"file"_s, &m_notes, "open");
+    }
+    ~StandInOpener() { QDesktopServices::unsetUrlHandler(u"file"_s); }
+    QStringList opened() const { return m_notes.opened; }
+
+private:
+    FileAddressNotes m_notes;
+};
+#else
 // The desktop's opener for the time of a scope: a stand-in xdg-open alone on the search path,
 // which notes the file it was given and answers with the exit code of xdg-open (0 opened, 3 no
 // application for the file). Without an exit code there is no opener at all.
 class StandInOpener {
 public:
+    static constexpr bool kSeesRefusedFiles = true;
     explicit StandInOpener(std::optional<int> exitCode) : m_path(qgetenv("PATH")) {
         if (exitCode) {
             QFile script(m_dir.filePath(u"xdg-open"_s));
@@ -74,6 +104,7 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_path;
 };
+#endif
 
 QStringList lines(const QListWidget* list) {
     QStringList texts;
@@ -177,12 +208,14 @@ void TestAppShell::helpMenu() {
     StandInOpener desktop(opener);
     seams.questions.clear();
     menuItem(*form, item)->trigger();
-    if (opener) QTRY_COMPARE(desktop.opened(), present ? QStringList{path} : QStringList{});
+    const bool reachesOpener = opener == 0 || StandInOpener::kSeesRefusedFiles;
+    if (opener) QTRY_COMPARE(desktop.opened(), present && reachesOpener ? QStringList{path} : QStringList{});
     if (told.isEmpty()) {
         QTest::qWait(300); // an opener's late verdict would arrive now
         QCOMPARE(seams.texts(), QStringList{});
     } else {
-        QTRY_COMPARE(seams.texts(), QStringList{told.arg(path)});
+        // The place of the file as the system writes paths.
+        QTRY_COMPARE(seams.texts(), QStringList{told.arg(QDir::toNativeSeparators(path))});
         QCOMPARE(seams.questions.first().Icon, TMsgIcon::Warning);
         QCOMPARE(seams.questions.first().Buttons, QStringList{u"OK"_s});
     }
@@ -283,7 +316,13 @@ void TestAppShell::qtTextsInCzech() {
     QFETCH(bool, beside);
     QFETCH(bool, qtFolder);
     QFETCH(bool, czech);
+#ifdef KVOR_HOST_QT_TRANSLATIONS
+    // A folder of Qt's translations: the Windows Qt of the build has none, the build machine's are
+    // those of the same Qt version, which the program ships beside itself.
+    const QString qtTranslations = buildMachinePath(QStringLiteral(KVOR_HOST_QT_TRANSLATIONS));
+#else
     const QString qtTranslations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+#endif
     QVERIFY2(QFile::exists(qtTranslations + u"/qtbase_cs.qm"_s), "qt6-translations-l10n is installed");
     QTemporaryDir program;
     if (beside)

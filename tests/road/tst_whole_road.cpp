@@ -576,13 +576,13 @@ void TestWholeRoad::everyNodeHoldsTheRoad() {
 }
 
 void TestWholeRoad::clusterScript(const QStringList& arguments) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(u"bash"_s, QStringList{QStringLiteral(KVOR_ROAD_CLUSTER_SCRIPT), arguments.value(0),
-                                   QStringLiteral(KVOR_ROAD_CLUSTER_DIR)} +
-                           arguments.mid(1));
-    QVERIFY(p.waitForFinished(180000));
-    QVERIFY2(p.exitCode() == 0, p.readAll().constData());
+    // The cluster's script is a program of the build machine, also for a test running under Wine.
+    const HostRun run = runHost(hostProgram("bash"),
+                                QStringList{QStringLiteral(KVOR_ROAD_CLUSTER_SCRIPT), arguments.value(0),
+                                            QStringLiteral(KVOR_ROAD_CLUSTER_DIR)} +
+                                    arguments.mid(1),
+                                {}, 180000);
+    QVERIFY2(run.ok(), (run.out + run.err).constData());
 }
 #endif
 

@@ -22,6 +22,19 @@ QString serverSideCipher(TServerLink& link) {
     return cipher;
 }
 
+// Why a connection with the configuration fails, for the message of a failed check; empty when it
+// succeeds.
+QString connectionError(const TServerConfig& config) {
+    TZConnection connection;
+    connection.SetConfig(config);
+    try {
+        connection.Connect();
+    } catch (const ESqlError& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
 // A certificate authority that did not sign the test server's certificate.
 QString foreignAuthority(const QTemporaryDir& dir) {
     const QString ca = dir.filePath(u"foreign-ca.pem"_s);
@@ -46,7 +59,7 @@ private slots:
 void TstServerTls::linkAsConfigured_data() {
     QTest::addColumn<QString>("serverSection");
     QTest::addColumn<bool>("encrypted");
-    const QString ca = QStringLiteral(KVOR_TEST_DB_DIR "/tls/ca.pem");
+    const QString ca = buildMachinePath(QStringLiteral(KVOR_TEST_DB_DIR "/tls/ca.pem"));
     QTest::newRow("no key: plain as before") << QString() << false;
     QTest::newRow("SSL=0") << u"SSL=0"_s << false;
     QTest::newRow("SSL=1 without a CA: encrypted") << u"SSL=1"_s << true;
@@ -68,8 +81,15 @@ void TstServerTls::linkAsConfigured() {
                    .toUtf8());
     file.close();
 
-    TServerLink link(TServerConfig::fromIni(ini));
-    QVERIFY(link.TestSQLjakje());
+    const TServerConfig config = TServerConfig::fromIni(ini);
+    TServerLink link(config);
+    const bool online = link.TestSQLjakje();
+    const QString error = online ? QString() : connectionError(config);
+    // Connector/C checks the server against the CA file with a chain engine whose exclusive root
+    // store holds that CA alone, which Windows has offered since Windows 8 and Wine 8 refuses.
+    if (runningUnderWine() && error.contains(u"CertCreateCertificateChainEngine failed"_s))
+        QEXPECT_FAIL("", "Wine: CertCreateCertificateChainEngine refuses an exclusive root store", Abort);
+    QVERIFY2(online, qPrintable(error));
     QCOMPARE(!serverSideCipher(link).isEmpty(), encrypted);
 }
 
@@ -89,6 +109,11 @@ void TstServerTls::untrustedServerIsRefused() {
     } catch (const ESqlError& e) {
         const QString message = QString::fromUtf8(e.what());
         QVERIFY2(message.startsWith(u"Zabezpečené spojení se serverem selhalo: "_s), qPrintable(message));
+        // Under Wine every CA file is refused before the server's certificate is looked at (see
+        // linkAsConfigured): there this refusal does not show that the foreign CA was the reason.
+        if (runningUnderWine() && message.contains(u"CertCreateCertificateChainEngine failed"_s))
+            QEXPECT_FAIL("", "Wine: refused by the chain engine, not for the foreign CA", Continue);
+        QVERIFY2(!message.contains(u"CertCreateCertificateChainEngine"_s), qPrintable(message));
     }
     QVERIFY(!connection.Connected());
     // The program treats the refusal as a server it cannot reach: it goes on offline.

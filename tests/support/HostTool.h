@@ -17,10 +17,31 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibrary>
 #include <QTcpSocket>
 #endif
 
 namespace kvor::testing {
+
+// A file of the build machine named by its Linux path (a folder of the build tree, a fixture's
+// folder), as this program opens it. Under Wine a path from the root would be taken on the current
+// drive, which is C: once a test has entered a temporary folder; the Linux root is drive Z:.
+inline QString buildMachinePath(const QString& path) {
+#ifdef Q_OS_WIN
+    if (path.startsWith(u'/')) return QStringLiteral("Z:") + path;
+#endif
+    return path;
+}
+
+// Whether this program runs under Wine rather than on Windows: for the few checks where Wine itself
+// behaves unlike Windows, each of which names the difference where it is made.
+inline bool runningUnderWine() {
+#ifdef Q_OS_WIN
+    return QLibrary::resolve(QStringLiteral("ntdll"), "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
 
 struct HostRun {
     int exitCode = -1; // -1: it could not start, crashed or outlived the timeout

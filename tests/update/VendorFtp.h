@@ -22,7 +22,9 @@ namespace kvor::testing {
 class VendorFtp {
 public:
     static QString port() { return QString::number(KVOR_TEST_FTP_PORT); }
-    static QString folder() { return QStringLiteral(KVOR_TEST_FTP_DIR "/home/pelmar/trivan05"); }
+    static QString folder() {
+        return buildMachinePath(QStringLiteral(KVOR_TEST_FTP_DIR "/home/pelmar/trivan05"));
+    }
     static QString path(const QString& name) { return QDir(folder()).filePath(name); }
 
     // Puts a file into the published folder, or takes it away (null contents).
@@ -35,7 +37,7 @@ public:
     }
 
     // The private key the build trusts (its development key), and one it does not, made once.
-    static QString signingKey() { return QStringLiteral(KVOR_TEST_UPDATE_KEY); }
+    static QString signingKey() { return buildMachinePath(QStringLiteral(KVOR_TEST_UPDATE_KEY)); }
     static QString foreignKey() {
         static QTemporaryDir dir;
         const QString key = dir.filePath(QStringLiteral("foreign-key.pem"));
@@ -69,7 +71,7 @@ public:
     // How the server treats the next connections ("silent", "stall 65536", ...; see
     // scripts/vendor_ftpd.py); empty: it behaves. Only a server started with "faults" listens.
     static void setFault(const QByteArray& line) {
-        const QString path = QStringLiteral(KVOR_TEST_FTP_DIR "/fault");
+        const QString path = buildMachinePath(QStringLiteral(KVOR_TEST_FTP_DIR "/fault"));
         QFile::remove(path);
         if (line.isEmpty()) return;
         QFile file(path);
@@ -143,7 +145,7 @@ public:
 
 private:
     static QByteArray readLog() {
-        QFile file(QStringLiteral(KVOR_TEST_FTP_DIR "/ftpd.log"));
+        QFile file(buildMachinePath(QStringLiteral(KVOR_TEST_FTP_DIR "/ftpd.log")));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     static qsizetype logSize() { return readLog().size(); }

@@ -75,7 +75,7 @@ void TestUpdateHandOff::settings_data() {
     QTest::newRow("system-wide file beneath")
         << QByteArray("[LogON]\r\n_FTPport=21\r\n")
         << QStringList{"ftp.vendor.cz", "21", "firma", "730518kpw", "0", ""} << system;
-    QFile example(QStringLiteral(KVOR_SOURCE_DIR "/packaging/Trivan05.ini.example"));
+    QFile example(buildMachinePath(QStringLiteral(KVOR_SOURCE_DIR "/packaging/Trivan05.ini.example")));
     QVERIFY(example.open(QIODevice::ReadOnly));
     QTest::newRow("the package's example over the system-wide file")
         << example.readAll() << QStringList{"ftp.vendor.cz", "2121", "firma", "730518kpw", "0", ""} << system;
@@ -116,13 +116,18 @@ void TestUpdateHandOff::startsTheDownloadedInstaller() {
     QVERIFY(installer.open(QIODevice::WriteOnly));
     installer.write(standInInstaller());
     installer.close();
+#ifndef Q_OS_WIN
+    // Windows has no executable bit: there the name's extension makes the program.
     QVERIFY(!(installer.permissions() & QFileDevice::ExeOwner));
+#endif
 
     QVERIFY(handoff::startInstaller(
         handoff::commandLine(QStringLiteral("setupkvr.exe"), QStringLiteral("E:")), dir.path()));
     const QStringList record = standInRecord(dir.path(), 10000);
     QCOMPARE(record, (QStringList{QDir(dir.path()).canonicalPath(),
                                   R"(/DIR=E:\program files\pelmar\trivan05\kvor05\)"}));
+    // Without the installer in the folder nothing starts, and the hand-off says so.
+    QVERIFY(!handoff::startInstaller(QStringLiteral("chybi.exe"), dir.path()));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateHandOff)

@@ -45,10 +45,21 @@ void TestUpdateTls::encryptedWhenOffered() {
     in.ProgramFile = program.fileName();
     const VendorFtp server;
     TUpdateCheck check(in);
-    QCOMPARE(check.Run(), TUpdateCheck::kNewer);
-    QFile installer(dir.filePath(QStringLiteral("setupkvr.exe")));
-    QVERIFY(installer.open(QIODevice::ReadOnly));
-    QVERIFY(installer.readAll() == VendorFtp::binaryInstaller());
+    const QChar outcome = check.Run();
+    // Wine's Schannel never reports the close_notify that ends a protected data connection
+    // (DecryptMessage gives no SEC_I_CONTEXT_EXPIRED, as Windows does), so libcurl takes the end of
+    // the first download for a connection cut short. What was agreed is checked all the same.
+    const bool cutUnderWine =
+        runningUnderWine() && passive && outcome == TUpdateCheck::kFailed &&
+        check.LastError() == QStringLiteral("Failure when receiving data from the peer");
+    if (cutUnderWine)
+        QEXPECT_FAIL("passive", "Wine: Schannel does not report the server's close_notify", Continue);
+    QVERIFY2(outcome == TUpdateCheck::kNewer, qPrintable(QString(outcome) + u' ' + check.LastError()));
+    if (!cutUnderWine) {
+        QFile installer(dir.filePath(QStringLiteral("setupkvr.exe")));
+        QVERIFY(installer.open(QIODevice::ReadOnly));
+        QVERIFY(installer.readAll() == VendorFtp::binaryInstaller());
+    }
 
     const QStringList commands = server.commands();
     const QString all = commands.join(u'|');
