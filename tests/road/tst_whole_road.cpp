@@ -218,8 +218,11 @@ void TestWholeRoad::initTestCase() {
     QStringList server = QStringList{u"[Server]"_s} + companyIniLines(kIco);
 #ifdef KVOR_ROAD_TLS_CA
     // Over TLS, the server's certificate verified against the vendor's CA, as a company connects
-    // across the internet.
-    server << u"SSL=1"_s << u"SSLCA="_s + QStringLiteral(KVOR_ROAD_TLS_CA);
+    // across the internet. Wine's Schannel cannot check against a CA file (tst_server_tls names
+    // the error): there the link is encrypted, its certificate unchecked.
+    server << u"SSL=1"_s;
+    if (!kvor::testing::runningUnderWine())
+        server << u"SSLCA="_s + QStringLiteral(KVOR_ROAD_TLS_CA);
 #endif
     m_folder->writeIni(server);
     VendorFtp::writeSettings(m_folder->path(), true);
