@@ -13,6 +13,7 @@ namespace kvor {
 
 namespace {
 
+#ifdef KVOR_HAVE_CUPS
 enum class QueueFault { Stopped, NotAccepting, Missing, Refused };
 
 struct QueueFaultText {
@@ -35,6 +36,7 @@ constexpr QueueFaultText queueFaultTexts[] = {
         if (t.fault == fault) throw EReportError(QString::fromUtf8(t.text).arg(printer.printerName(), said));
     throw EReportError(printer.printerName());
 }
+#endif
 
 // A job for a queue of the print system rather than for a file.
 bool printsToQueue(const QPrinter& printer) {

@@ -8,6 +8,9 @@ namespace kvor {
 
 namespace {
 
+// The narrowest a user can drag a column; designed columns are wider.
+constexpr int kLeastColumnWidth = 4;
+
 // Holds back the dataset's scroll events and its bound controls while the grid walks it: the
 // walk is the grid's business, not a move of the user's.
 class QuietWalk {
@@ -394,6 +397,9 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
+    // Qt's default least width is the font's widest glyph, which widens the narrow designed
+    // columns (an 18-pixel unit column) with fonts that carry wide glyphs; a designed width is kept.
+    horizontalHeader()->setMinimumSectionSize(kLeastColumnWidth);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (m_model) m_model->TitleClick(column);
     });

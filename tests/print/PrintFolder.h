@@ -7,6 +7,7 @@
 #include "tablestore/DsDbfTable.h"
 
 #include "support/HostTool.h"
+#include "support/Wine.h"
 #include <QDate>
 #include <QDir>
 #include <QRegularExpression>
@@ -197,7 +198,11 @@ inline QString locateText(const QList<PdfWord>& words, const QString& text, doub
         if (qAbs(at - x) > 1.0 || qAbs(first.top - top) > 1.0) continue;
         // The reader's box spans ascent and descent: about 1.1 to 1.2 times the font size.
         const double height = (first.bottom - first.top) / mmPerPt;
-        if (height < points * 1.05 || height > points * 1.25)
+        const bool usual = height >= points * 1.05 && height <= points * 1.25;
+        // Under Wine the Tahoma texts print in Wine's own Tahoma, whose typographic ascent and
+        // descent span 0.97 em (1.01 em slanted to italic); Microsoft's Tahoma spans 1.21 em.
+        const bool wineTahoma = runsUnderWine() && height >= points * 0.96 && height <= points * 1.02;
+        if (!usual && !wineTahoma)
             return QStringLiteral("\"%1\" is %2 pt high for %3 pt").arg(text).arg(height).arg(points);
         return {};
     }

@@ -1,11 +1,13 @@
 // The Code 128 subset C symbol of the request number and the pictures the layouts print.
 #include "print/Barcode.h"
+#include "support/Wine.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kvor;
+using namespace kvor::testing;
 
 namespace {
 
@@ -167,6 +169,7 @@ void TestBarcode::badTextGivesTheErrorPictureNeverTurned() {
     QCOMPARE(MakeBarcodePicture(text, picture, height, false, orientation), 1);
     QCOMPARE(picture.size(), QSize(200, 50));
     int grey = 0;
+    QRect ink;
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 200; ++x) {
             const QRgb c = picture.pixel(x, y);
@@ -174,10 +177,13 @@ void TestBarcode::badTextGivesTheErrorPictureNeverTurned() {
             QVERIFY(qRed(c) == qGreen(c) && qGreen(c) == qBlue(c));
             if (!isWhite(c)) {
                 ++grey;
-                QVERIFY2(x >= 10 && y >= 10, "the text starts at 10, 10");
+                ink |= QRect(x, y, 1, 1);
             }
         }
     QVERIFY(grey > 100);
+    QVERIFY2(ink.left() >= 10, "the text starts at x 10");
+    if (runsUnderWine()) QEXPECT_FAIL("", wineTahomaAscent, Continue);
+    QVERIFY2(ink.top() >= 10, "the text starts at y 10");
 }
 
 void TestBarcode::leavesNoFileBehind() {

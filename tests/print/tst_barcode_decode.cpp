@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString tool = QStringLiteral(KVOR_BINARY_DIR "/tools/kvor-barcode/kvor-barcode");
+const QString tool = kvor::testing::buildTool("kvor-barcode");
 
 struct Run {
     int exitCode = -1;
@@ -33,6 +33,7 @@ private slots:
     void zbarReadsTheDigits_data();
     void zbarReadsTheDigits();
     void printedSymbolsDecode();
+    void badTextWritesTheErrorPicture_data();
     void badTextWritesTheErrorPicture();
     void refusesBadArguments_data();
     void refusesBadArguments();
@@ -135,13 +136,40 @@ void TestBarcodeDecode::printedSymbolsDecode() {
     QCOMPARE(decoded, QStringList({"253456783300000042", "471178993300123456"}));
 }
 
+void TestBarcodeDecode::badTextWritesTheErrorPicture_data() {
+    QTest::addColumn<bool>("platformGiven");
+    QTest::newRow("platform and fonts given") << true;
+    // As a user starts it: the tool picks its platform and its fonts itself (on Windows the
+    // offscreen platform has no fonts unless it is given a folder).
+    QTest::newRow("started plainly") << false;
+}
+
 void TestBarcodeDecode::badTextWritesTheErrorPicture() {
+    QFETCH(bool, platformGiven);
+    const QByteArray names[] = {"QT_QPA_PLATFORM", "QT_QPA_FONTDIR"};
+    QList<QByteArray> kept;
+    for (const QByteArray& name : names)
+        kept << qgetenv(name.constData());
+    const auto restore = qScopeGuard([&] {
+        for (int i = 0; i < 2; ++i)
+            if (!kept[i].isEmpty()) qputenv(names[i].constData(), kept[i]);
+    });
+    if (!platformGiven)
+        for (const QByteArray& name : names)
+            qunsetenv(name.constData());
+
     const QString png = m_dir.filePath(QStringLiteral("chyba.png"));
     QCOMPARE(run(tool, {QStringLiteral("33A1"), png, QStringLiteral("--scale"), QStringLiteral("2"),
                         QStringLiteral("--vertical")})
                  .exitCode,
              1);
-    QCOMPARE(QImage(png).size(), QSize(400, 100));
+    const QImage picture(png);
+    QCOMPARE(picture.size(), QSize(400, 100));
+    int ink = 0; // the grey text, the only thing on the white picture
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ink += qGray(picture.pixel(x, y)) < 200;
+    QVERIFY2(ink > 400, qPrintable(QString::number(ink)));
 }
 
 void TestBarcodeDecode::refusesBadArguments_data() {

@@ -78,7 +78,7 @@ const Expected labelTexts[] = {
 const QPointF slotCorner[] = {{5.0, 0.0}, {5.0, 147.9}, {107.5, 0.0}, {107.5, 147.9}};
 
 QString toolPath() {
-    return QStringLiteral(KVOR_BINARY_DIR "/tools/kvor-print/kvor-print");
+    return buildTool("kvor-print");
 }
 
 // A text of exactly n characters of wide letters, in words that pdftotext reads one by one.

@@ -235,7 +235,7 @@ QString printedText(const Expected& e) {
 }
 
 QString toolPath() {
-    return QStringLiteral(KVOR_BINARY_DIR "/tools/kvor-print/kvor-print");
+    return buildTool("kvor-print");
 }
 
 // A request form made of the rows a test gives, bound the way the real forms bind theirs.

@@ -3,6 +3,7 @@
 // and the least time of the start-up wait.
 #include "splash/HelpMenu.h"
 #include "splash/StartDialogSem.h"
+#include "support/Wine.h"
 #include "widgets/Fonts.h"
 
 #include <QGuiApplication>
@@ -131,11 +132,17 @@ void TestSplash::textsRightAlignedAtTheirTops() {
     QVERIFY2(right1 <= 480 && right2 <= 480, "letters end inside their advance");
     QVERIFY2(std::abs(first.right - right1) <= 2, qPrintable(u"%1 %2"_s.arg(first.right).arg(right1)));
     QVERIFY2(std::abs(second.right - right2) <= 2, qPrintable(u"%1 %2"_s.arg(second.right).arg(right2)));
+    if (kvor::testing::runsUnderWine())
+        QEXPECT_FAIL("longer than the picture", kvor::testing::wineTahomaAscent, Continue);
     QVERIFY2(first.top >= 200 && first.top <= 200 + 10, qPrintable(QString::number(first.top)));
     QVERIFY2(second.top >= 245 && second.top <= 245 + 6, qPrintable(QString::number(second.top)));
-    // A line longer than the picture starts left of it and is cut there.
-    QCOMPARE(first.left == 0, cut);
-    QCOMPARE(second.left == 0, cut);
+    // A line longer than the picture starts left of it and is cut there: its ink begins within a
+    // letter of the left edge (whether a stroke or a gap stands at the edge depends on the face).
+    const auto withinALetter = [](const Ink& ink, const QFont& font) {
+        return ink.left < QFontMetrics(font).horizontalAdvance(u'W');
+    };
+    QCOMPARE(withinALetter(first, QFont(u"Tahoma"_s, 25, QFont::Bold)), cut);
+    QCOMPARE(withinALetter(second, QFont(u"Tahoma"_s, 15)), cut);
     // The picture the component was given stays as it was.
     QCOMPARE(splash.Bitmap(), whitePicture());
     splash.Close();

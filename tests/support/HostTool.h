@@ -62,6 +62,21 @@ inline QString hostProgram(const char* name) {
 #endif
 }
 
+// A program of this build's tools/ folder by name ("kvor-print"), as runHost starts it: on
+// Windows the .exe, which the test starts itself rather than through the bridge. A Windows build
+// made on Linux has a Linux build folder, which Wine shows on drive Z:; without the drive the
+// path would lead to the current drive, which a test may have changed.
+inline QString buildTool(const char* name) {
+#ifdef Q_OS_WIN
+    const QString dir = QStringLiteral(KVOR_BINARY_DIR).startsWith(u'/')
+                            ? QStringLiteral("Z:" KVOR_BINARY_DIR)
+                            : QStringLiteral(KVOR_BINARY_DIR);
+    return dir + QStringLiteral("/tools/%1/%1.exe").arg(QLatin1String(name));
+#else
+    return QStringLiteral(KVOR_BINARY_DIR "/tools/%1/%1").arg(QLatin1String(name));
+#endif
+}
+
 inline HostRun runHost(const QString& program, const QStringList& args, const QByteArray& input = {},
                        int timeoutMs = 120000) {
     HostRun r;

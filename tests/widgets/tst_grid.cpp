@@ -264,12 +264,16 @@ void TestGrid::gridWidthsTitleClickAndSelection() {
     TDataSetTableModel model(&v.table);
     model.AddColumn("NAZEVOSIVA", "Název osiva", 330);
     model.AddColumn("DRUH", "Druh", 40);
+    model.AddColumn("CENA", "", 18); // as narrow as the unit column of the history windows
     TDBGrid grid;
+    // A face with glyphs wider than a column: the designed widths still hold.
+    grid.setFont(QFont(QStringLiteral("DejaVu Sans"), 14));
     grid.SetGridModel(&model);
     grid.resize(420, 200);
     grid.show();
     QCOMPARE(grid.columnWidth(0), 330);
     QCOMPARE(grid.columnWidth(1), 40);
+    QCOMPARE(grid.columnWidth(2), 18);
     QCOMPARE(grid.currentIndex().row(), 0);
 
     QSignalSpy titles(&grid, &TDBGrid::titleClicked);

@@ -5,6 +5,7 @@
 #include "widgets/ppracuji.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -210,23 +211,34 @@ void TestWindows::workingWindowScopeSurvivesItsParent() {
 
 void TestWindows::fontSubstitutes_data() {
     QTest::addColumn<QString>("family");
-    QTest::addColumn<QString>("installed");
-    // Tahoma: the face the printed forms measured as its substitute, not the wider DejaVu Sans.
+    QTest::addColumn<QString>("real");
+    QTest::addColumn<QString>("packaged");
+    // A design name is shown with its real face where that is installed (a Windows desktop; Tahoma
+    // under Wine), otherwise with the packaged one. Tahoma's: the face the printed forms measured as
+    // its substitute, not the wider DejaVu Sans.
     QTest::newRow("Tahoma") << "Tahoma"
+                            << "Tahoma"
                             << "DejaVu Sans Condensed";
     QTest::newRow("Arial") << "Arial"
+                           << "Arial"
                            << "Liberation Sans";
     QTest::newRow("Arial CE") << "Arial CE"
+                              << "Arial"
                               << "Liberation Sans";
 }
 
 void TestWindows::fontSubstitutes() {
     QFETCH(QString, family);
-    QFETCH(QString, installed);
+    QFETCH(QString, real);
+    QFETCH(QString, packaged);
     installFontSubstitutes();
     installFontSubstitutes(); // twice is harmless
+    const QString installed = QFontDatabase::families().contains(real, Qt::CaseInsensitive) ? real : packaged;
     // the font database keeps family names in lower case
-    QCOMPARE(QFont::substitutes(family), QStringList{installed.toLower()});
+    const QStringList substitutes = installed.compare(family, Qt::CaseInsensitive) == 0
+                                        ? QStringList()
+                                        : QStringList{installed.toLower()};
+    QCOMPARE(QFont::substitutes(family), substitutes);
     QCOMPARE(QFontInfo(QFont(family, 8)).family(), installed);
 }
 

@@ -2,6 +2,7 @@
 // Writes the picture that the layouts print for TEXT (the error picture when TEXT cannot be
 // encoded), enlarged K times without smoothing so every module stays a sharp block.
 #include "print/Barcode.h"
+#include "report/HeadlessPainting.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -31,7 +32,7 @@ bool readNumber(const QStringList& args, qsizetype& i, int min, int max, int& va
 
 int main(int argc, char** argv) {
     // Only pictures are drawn: no display is needed.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    kvor::useHeadlessPainting();
     QGuiApplication app(argc, argv);
 
     QStringList positional;

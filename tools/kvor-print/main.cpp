@@ -10,6 +10,7 @@
 #include "print/LabelJob.h"
 #include "print/PrintJob.h"
 #include "print/tiskformS.h"
+#include "report/HeadlessPainting.h"
 #include "report/ReportPaint.h"
 #include "report/ReportRender.h"
 #include "tablestore/ProgramTables.h"
@@ -64,7 +65,7 @@ void printLabels(const QString& folder, const QString& pdf, int count, int start
 
 int main(int argc, char** argv) {
     // Only fonts and a PDF writer are needed: no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    useHeadlessPainting();
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const bool request = args.size() == 3 && args[0] == u"request";
