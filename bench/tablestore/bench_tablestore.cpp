@@ -5,7 +5,8 @@
 // measured in the same run; every side creates its file inside the timed part.
 //
 // kvor-bench-tablestore [records] [runs] [cases]   (default 1000000, 5 and every case; the other
-// sizes scale with records; cases is a comma-separated choice of scan, append, save, pack)
+// sizes scale with records; cases is a comma-separated choice of scan, append, save, pack, and
+// scan10, scan1000, appendpost, appendbulk for one row of scan or append)
 // KVOR_BENCH_SIDE=kvor (or shapelib, raw) runs that side alone, for a profiler.
 #include "BenchReport.h"
 #include "platform/Cp1250.h"
@@ -316,8 +317,15 @@ int main(int argc, char** argv) {
     // once reopened, so that every posted record is in the file when Post returns, and once right
     // after CreateTable, where the table takes them in bulk.
     for (bool bulk : {false, true}) {
-        if (!wanted("append")) break;
+        if (!wanted("append") && !wanted(bulk ? "appendbulk" : "appendpost")) continue;
         Sides s;
+        // Each side writes a new file: the files of the runs before are removed untimed, so that no
+        // side pays for cutting another's 17 MB of dirty pages, nor for the write-back that closing
+        // a file emptied on opening starts (ext4 flushes such a file at close).
+        s.Prepare = [&] {
+            for (const char* name : {"append.dbf", "append_shp.dbf", "append_raw.dbf"})
+                QFile::remove(path(name));
+        };
         s.Kvor = [&] {
             TDsDatabase db;
             db.SetDatabaseName(dir);
