@@ -800,10 +800,11 @@ void putU64(char* p, std::uint64_t v) {
     putU32(p + 4, std::uint32_t(v >> 32));
 }
 
-// Text into a C field: through the field's or the code page's character set, else as Windows-1250
-// bytes ('?' for a character it lacks, as the program always stored them); blanks after it.
-void encodeText(const TDbfField& field, const QString& text, int n, CP_TYPE codePage, char* out) {
-    if (const TDbfCharset* charset = textCharset(field, codePage)) {
+// Text into a C field: through the character set that textCharset gives for it, else as
+// Windows-1250 bytes ('?' for a character it lacks, as the program always stored them); blanks
+// after it.
+void encodeText(const TDbfField& field, const TDbfCharset* charset, const QString& text, int n, char* out) {
+    if (charset) {
         const qsizetype written = charset->encodeInto(text, out, n);
         if (written < 0)
             throw EDatabaseError(QStringLiteral("Text '%1' nelze zapsat do pole %2 v kódování %3")
@@ -822,7 +823,8 @@ void TDbfFile::encodeInto(const TDbfField& field, const QVariant& value, CP_TYPE
     const int n = field.Length;
     if (field.Type == 'C' && value.typeId() == QMetaType::QString) {
         // Strings, the values most often written, are read in place rather than copied out.
-        encodeText(field, *static_cast<const QString*>(value.constData()), n, codePage, out);
+        encodeText(field, textCharset(field, codePage), *static_cast<const QString*>(value.constData()), n,
+                   out);
         return;
     }
     if (!value.isValid() || value.isNull()) {
@@ -834,7 +836,7 @@ void TDbfFile::encodeInto(const TDbfField& field, const QVariant& value, CP_TYPE
     // A value that the field refuses is refused before any byte of the field changes.
     switch (field.Type) {
     case 'C':
-        encodeText(field, value.toString(), n, codePage, out);
+        encodeText(field, textCharset(field, codePage), value.toString(), n, out);
         return;
     case 'D': {
         QDate d = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
@@ -950,7 +952,9 @@ void TDbfFile::WriteField(char* record, int i, const QVariant& value) const {
 
 void TDbfFile::WriteText(char* record, int i, const QString& text) const {
     const TDbfField& f = m_fields.at(i);
-    encodeText(f, text, f.Length, m_codePage, record + f.Offset);
+    // The code page's character set was looked up when it was set: this runs for every field of
+    // every appended record.
+    encodeText(f, f.Charset ? f.Charset : m_pageCharset, text, f.Length, record + f.Offset);
 }
 
 void TDbfFile::WriteDigits(char* record, int i, const QString& text) const {
@@ -1074,7 +1078,7 @@ int TDbfFile::Open(const QString& givenPath, bool readOnly, bool exclusive, int 
     m_mapUnavailable = false;
     m_readOnly = readOnly;
     m_exclusive = exclusive;
-    m_codePage = codePage;
+    SetCodePage(codePage);
     SetCacheRecords(cacheRecords);
 
     auto fail = [this](int code) {

@@ -136,7 +136,10 @@ public:
     const QByteArray& Header() const { return m_header; }
 
     CP_TYPE CodePage() const { return m_codePage; }
-    void SetCodePage(CP_TYPE codePage) { m_codePage = codePage; }
+    void SetCodePage(CP_TYPE codePage) {
+        m_codePage = codePage;
+        m_pageCharset = codePageInfo(codePage).Charset;
+    }
     // The character set of the table's text instead of the code page's tables; nullptr goes
     // back to them.
     void SetCharset(std::shared_ptr<const TDbfCharset> charset);
@@ -249,6 +252,7 @@ private:
     std::uint32_t m_recordCount = 0;
     QList<TDbfField> m_fields;
     CP_TYPE m_codePage = ascii_ANSI;
+    const TDbfCharset* m_pageCharset = nullptr; // codePageInfo(m_codePage).Charset
     std::shared_ptr<const TDbfCharset> m_charset;
     std::unique_ptr<TDbfMemo> m_memo;
 
