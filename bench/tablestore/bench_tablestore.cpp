@@ -364,8 +364,8 @@ int main(int argc, char** argv) {
         if (!wanted("append") && !wanted(bulk ? "appendbulk" : "appendpost")) continue;
         Sides s;
         // Each side writes a new file: the files of the runs before are removed untimed, so that no
-        // side pays for cutting the dirty pages of a file written before, nor for the write-back that closing
-        // a file emptied on opening starts (ext4 flushes such a file at close).
+        // side pays for cutting the dirty pages of a file written before, nor for the write-back
+        // that closing a file emptied on opening starts (ext4 flushes such a file at close).
         s.Prepare = [&] {
             for (const char* name : {"append.dbf", "append_shp.dbf", "append_raw.dbf"})
                 QFile::remove(path(name));
