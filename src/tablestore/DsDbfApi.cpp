@@ -1514,11 +1514,15 @@ int TDbfFile::Pack() {
     if (m_readOnly) return DS_TABLE_READ_ONLY;
     m_cacheCount = 0;
     DropReadMap(); // the file may be cut or replaced
-    // A chunk never needs more room than the table has records: a large BufferRecords must not
-    // ask for memory the table could never fill.
-    const size_t chunkRecords = std::max<size_t>(1, std::min<size_t>(size_t(m_cacheRecords), m_recordCount));
+    // The records are visited in chunks of BufferRecords (the progress seam counts them), but the
+    // live ones gather in blocks of a few hundred kilobytes, each written with one call, whatever
+    // BufferRecords is: the program's tables pack with 10. Neither ever needs more room than the
+    // table has records, so a large BufferRecords asks for no memory the table could never fill.
+    constexpr size_t kBlockBytes = 256 * 1024;
     const std::int64_t length = m_recordLength;
-    std::vector<char> chunk(chunkRecords * size_t(length));
+    const size_t chunkRecords = std::max<size_t>(1, std::min<size_t>(size_t(m_cacheRecords), m_recordCount));
+    const size_t blockRecords =
+        std::max<size_t>(1, std::min<size_t>(kBlockBytes / size_t(length), m_recordCount));
 
     // The records are read through a mapping of the file where one can be had: nothing copies
     // the deleted ones, and no call reads a chunk. Nobody else has the file, and Open left the
@@ -1531,6 +1535,7 @@ int TDbfFile::Pack() {
         source = nullptr;
     };
     auto unmapAtReturn = qScopeGuard(unmapSource);
+    std::vector<char> chunk(source ? 0 : chunkRecords * size_t(length));
     // Records n, n + 1, ... (at most want of them): where they are and how many whole ones.
     auto fetch = [&](std::uint32_t n, size_t want, const char*& records, std::uint32_t& whole) {
         if (source) {
@@ -1591,29 +1596,34 @@ int TDbfFile::Pack() {
     if (got < m_headerLength) return DS_CANNOT_READ_FILE;
     std::int64_t writePos = m_headerLength;
     std::uint32_t kept = 0;
+    std::vector<char> block(blockRecords * size_t(length));
+    size_t gathered = 0;
+    auto writeBlock = [&] {
+        const std::int64_t bytes = std::int64_t(gathered) * length;
+        if (int code = writeAllAt(packed, writePos, block.data(), bytes); code != DS_OK) return code;
+        writePos += bytes;
+        kept += std::uint32_t(gathered);
+        gathered = 0;
+        return int(DS_OK);
+    };
     for (std::uint32_t n = 1; n <= m_recordCount;) {
         const size_t want = std::min<size_t>(chunkRecords, m_recordCount - n + 1);
         const char* records = nullptr;
         std::uint32_t whole = 0;
         if (int code = fetch(n, want, records, whole); code != DS_OK) return code;
         if (whole == 0) break;
-        // The live records gather at the start of the chunk (moved within it when it was read).
-        size_t live = 0;
         for (std::uint32_t i = 0; i < whole; ++i) {
             const char* rec = records + size_t(i) * size_t(length);
             if (std::uint8_t(rec[0]) == kDeletedFlag) continue;
-            char* to = chunk.data() + live * size_t(length);
-            if (to != rec) std::memmove(to, rec, size_t(length));
-            ++live;
+            std::memcpy(block.data() + gathered * size_t(length), rec, size_t(length));
+            if (++gathered == blockRecords)
+                if (int code = writeBlock(); code != DS_OK) return code;
         }
-        if (int code = writeAllAt(packed, writePos, chunk.data(), std::int64_t(live) * length); code != DS_OK)
-            return code;
-        writePos += std::int64_t(live) * length;
-        kept += std::uint32_t(live);
         n += whole;
-        reportPackProgress(kept);
+        reportPackProgress(kept + gathered);
         if (whole < want) break;
     }
+    if (int code = writeBlock(); code != DS_OK) return code;
     Q_ASSERT(kept <= m_recordCount && writePos == m_headerLength + std::int64_t(kept) * length);
     // Windows cannot give a mapped file's name to another.
     unmapSource();

@@ -179,8 +179,9 @@ public:
     // it into place, so that a process stopped at any moment leaves either the old table or the
     // packed one, each whole.
     [[nodiscard]] int Pack();
-    // Called while Pack writes the packed table: after each chunk with the number of records
-    // written so far, and with -1 just before the packed file takes the table's name. Only tests
+    // Called while Pack writes the packed table: after each chunk of BufferRecords records with the
+    // number of live records copied so far, and with -1 just before the packed file takes the
+    // table's name. Only tests
     // set it, to stop a packing process at a chosen point.
     static void (*PackProgress)(std::int64_t step);
 
