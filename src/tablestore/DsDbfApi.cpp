@@ -1380,13 +1380,14 @@ int TDbfFile::MapAppendWindow(std::int64_t offset, std::int64_t end) {
         if (!m_headerMap) return kNotMapped;
     }
     if (!m_reserved && !fileio::size(m_fd, m_recordsEnd)) return DS_CANNOT_READ_FILE;
-    // Windows grow from 64 KB to 4 MB: a single append reserves little, a long run of them
-    // maps seldom.
+    // Windows grow from 64 KB to 1 MB: a single append reserves little, a long run of them
+    // maps seldom, and what the last window reserves beyond the last record (written as zeros,
+    // then cut off again) stays small.
     const std::int64_t previous = m_window ? m_windowLength : 0;
     fileio::unmap(m_window, m_windowLength);
     m_window = nullptr;
     const std::int64_t start = offset / page * page;
-    const std::int64_t wanted = std::clamp<std::int64_t>(previous * 2, 64 * 1024, 4 * 1024 * 1024);
+    const std::int64_t wanted = std::clamp<std::int64_t>(previous * 2, 64 * 1024, 1024 * 1024);
     const std::int64_t length = std::max(wanted, (end - start + page - 1) / page * page);
     m_reserved = true;
     // Without room for the window (a nearly full disk, a size limit) the records are written one
