@@ -5,16 +5,19 @@
 // measured in the same run; every side creates its file inside the timed part.
 //
 // kvor-bench-tablestore [records] [runs] [cases]   (default 1000000, 5 and every case; the other
-// sizes scale with records; cases is a comma-separated choice of scan, append, save, pack)
+// sizes scale with records; cases is a comma-separated choice of scan, append, save, pack, and
+// scan10, scan1000, appendpost, appendbulk for one row of scan or append)
 // KVOR_BENCH_SIDE=kvor (or shapelib, raw) runs that side alone, for a profiler.
 #include "BenchReport.h"
 #include "platform/Cp1250.h"
+#include "platform/FileIo.h"
 #include "tablestore/DsDbfTable.h"
 #include "tablestore/DsMemTable.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <shapefil.h>
@@ -23,6 +26,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <tuple>
 #include <vector>
@@ -156,6 +160,47 @@ std::size_t scanRaw(const QString& path) {
         if (got % rec != 0) break;
     }
     return sum;
+}
+
+// The baseline of Pack, doing what Pack promises by the plainest means: the records read in
+// blocks of blockRecords, the live ones of each block written with one call into a new file
+// beside, the header with their count, the new file put on the disk, renamed over the table
+// (held open until then, as an open table is) and the rename put on the disk. Compacting the
+// file in place without a sync would be quicker, but a power cut in the middle of it costs the
+// table, which Pack must never do; so the anchor pays for the same guarantee.
+void packRaw(const QString& path, int blockRecords) {
+    const int rec = recordLength();
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) qFatal("cannot open %s", qPrintable(path));
+    const QString packedPath = path + QStringLiteral(".new");
+    const fileio::Handle out = fileio::open(packedPath, true, true, fileio::Share::Exclusive);
+    if (out == fileio::kNoFile) qFatal("cannot create %s", qPrintable(packedPath));
+    auto write = [&](qint64 at, const char* data, qint64 size) {
+        if (fileio::writeAt(out, at, data, size) != fileio::IoStatus::Ok)
+            qFatal("cannot write %s", qPrintable(packedPath));
+    };
+    std::vector<char> block(size_t(rec) * size_t(blockRecords));
+    qint64 writePos = kHeaderLength, kept = 0;
+    in.seek(kHeaderLength);
+    for (qint64 got; (got = in.read(block.data(), qint64(block.size())) / rec) > 0;) {
+        qint64 live = 0;
+        for (qint64 i = 0; i < got; ++i)
+            if (block[size_t(i * rec)] != '*')
+                std::memmove(&block[size_t(live++ * rec)], &block[size_t(i * rec)], size_t(rec));
+        write(writePos, block.data(), live * rec);
+        writePos += live * rec;
+        kept += live;
+    }
+    const QByteArray header = rawHeader(int(kept));
+    write(0, header.constData(), header.size());
+    if (!fileio::sync(out)) qFatal("cannot sync %s", qPrintable(packedPath));
+    fileio::close(out);
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(packedPath).constData(), QFile::encodeName(path).constData(),
+                            error);
+    if (error) qFatal("cannot rename %s", qPrintable(packedPath));
+    in.close();
+    fileio::syncFolder(QFileInfo(path).absolutePath());
 }
 
 double seconds(const std::function<void()>& work) {
@@ -316,8 +361,15 @@ int main(int argc, char** argv) {
     // once reopened, so that every posted record is in the file when Post returns, and once right
     // after CreateTable, where the table takes them in bulk.
     for (bool bulk : {false, true}) {
-        if (!wanted("append")) break;
+        if (!wanted("append") && !wanted(bulk ? "appendbulk" : "appendpost")) continue;
         Sides s;
+        // Each side writes a new file: the files of the runs before are removed untimed, so that no
+        // side pays for cutting the dirty pages of a file written before, nor for the write-back
+        // that closing a file emptied on opening starts (ext4 flushes such a file at close).
+        s.Prepare = [&] {
+            for (const char* name : {"append.dbf", "append_shp.dbf", "append_raw.dbf"})
+                QFile::remove(path(name));
+        };
         s.Kvor = [&] {
             TDsDatabase db;
             db.SetDatabaseName(dir);
@@ -462,33 +514,12 @@ int main(int argc, char** argv) {
             DBFClose(out);
             DBFClose(in);
         };
-        s.Raw = [&] {
-            QFile f(path("pack_raw.dbf"));
-            if (!f.open(QIODevice::ReadWrite)) qFatal("cannot open pack_raw.dbf");
-            const int rec = recordLength();
-            std::vector<char> buf(size_t(rec) * 1000);
-            qint64 readPos = kHeaderLength, writePos = kHeaderLength, kept = 0;
-            for (;;) {
-                f.seek(readPos);
-                qint64 got = f.read(buf.data(), qint64(buf.size())) / rec;
-                if (got <= 0) break;
-                readPos += got * rec;
-                qint64 live = 0;
-                for (qint64 i = 0; i < got; ++i)
-                    if (buf[size_t(i * rec)] != '*')
-                        std::memmove(&buf[size_t(live++ * rec)], &buf[size_t(i * rec)], size_t(rec));
-                f.seek(writePos);
-                f.write(buf.data(), live * rec);
-                writePos += live * rec;
-                kept += live;
-            }
-            f.resize(writePos);
-            f.seek(0);
-            f.write(rawHeader(int(kept)));
-        };
+        s.Raw = [&] { packRaw(path("pack_raw.dbf"), 1000); };
         rows << measure(
             QStringLiteral("Pack of %1 records, every second deleted").arg(records), runs, s,
-            QStringLiteral("BufferRecords 1000; shapelib copies the live records into a new file"));
+            QStringLiteral("BufferRecords 1000; raw writes the live records into a new file, syncs it and "
+                           "renames it over the table, as Pack does; shapelib copies them into a new "
+                           "file without a sync"));
     }
 
     printRows(rows, runs);

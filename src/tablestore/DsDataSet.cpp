@@ -280,10 +280,6 @@ void TField::SetValue(const QVariant& value) {
     m_dataSet->SetFieldValue(*this, value);
 }
 
-void TField::SetAsString(const QString& value) {
-    m_dataSet->SetFieldText(*this, value);
-}
-
 // ---------------------------------------------------------------------------------------------
 // TDataSet
 
@@ -683,8 +679,11 @@ void TDataSet::SetFieldText(TField& field, const QString& text) {
         SetFieldValue(field, text);
         return;
     }
-    CheckActive();
-    CheckCanSetField(field);
+    const bool editing = m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert;
+    if (!editing || field.ReadOnly()) {
+        CheckActive();
+        CheckCanSetField(field);
+    }
     SetFieldTextInternal(field, text);
     m_modified = true;
     Notify(TDataEvent::FieldChange, &field);

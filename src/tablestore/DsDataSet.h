@@ -148,7 +148,7 @@ public:
     // Assignments convert to the field's type as an ordinary assignment would (text into a
     // number is parsed with the Czech settings); a failed conversion raises EConvertError.
     void SetValue(const QVariant& value);
-    void SetAsString(const QString& value);
+    inline void SetAsString(const QString& value);
     void SetAsInteger(int value) { SetValue(value); }
     void SetAsFloat(double value) { SetValue(value); }
     void SetAsDateTime(const QDateTime& value) { SetValue(value); }
@@ -318,6 +318,8 @@ protected:
         SetFieldValueInternal(field, QVariant(text));
     }
     // Whether a field may be set in the present state; the default refuses outside edit and insert.
+    // A writable field may always be set while editing or inserting: text assignments ask this only
+    // outside those states or for a read-only field, so an override decides what browsing allows.
     virtual void CheckCanSetField(const TField& field) const;
 
     // Helpers for datasets.
@@ -391,5 +393,10 @@ QString variantToText(const QVariant& value);
 
 // Compares two values of one field type as the program sorts and locates (strings by Czech collation).
 int compareFieldValues(TFieldType type, const QVariant& a, const QVariant& b, bool caseInsensitive);
+
+// Text is the value most often assigned, field by field of every appended record.
+inline void TField::SetAsString(const QString& value) {
+    m_dataSet->SetFieldText(*this, value);
+}
 
 } // namespace kvor

@@ -800,10 +800,11 @@ void putU64(char* p, std::uint64_t v) {
     putU32(p + 4, std::uint32_t(v >> 32));
 }
 
-// Text into a C field: through the field's or the code page's character set, else as Windows-1250
-// bytes ('?' for a character it lacks, as the program always stored them); blanks after it.
-void encodeText(const TDbfField& field, const QString& text, int n, CP_TYPE codePage, char* out) {
-    if (const TDbfCharset* charset = textCharset(field, codePage)) {
+// Text into a C field: through the character set that textCharset gives for it, else as
+// Windows-1250 bytes ('?' for a character it lacks, as the program always stored them); blanks
+// after it.
+void encodeText(const TDbfField& field, const TDbfCharset* charset, const QString& text, int n, char* out) {
+    if (charset) {
         const qsizetype written = charset->encodeInto(text, out, n);
         if (written < 0)
             throw EDatabaseError(QStringLiteral("Text '%1' nelze zapsat do pole %2 v kódování %3")
@@ -822,7 +823,8 @@ void TDbfFile::encodeInto(const TDbfField& field, const QVariant& value, CP_TYPE
     const int n = field.Length;
     if (field.Type == 'C' && value.typeId() == QMetaType::QString) {
         // Strings, the values most often written, are read in place rather than copied out.
-        encodeText(field, *static_cast<const QString*>(value.constData()), n, codePage, out);
+        encodeText(field, textCharset(field, codePage), *static_cast<const QString*>(value.constData()), n,
+                   out);
         return;
     }
     if (!value.isValid() || value.isNull()) {
@@ -834,7 +836,7 @@ void TDbfFile::encodeInto(const TDbfField& field, const QVariant& value, CP_TYPE
     // A value that the field refuses is refused before any byte of the field changes.
     switch (field.Type) {
     case 'C':
-        encodeText(field, value.toString(), n, codePage, out);
+        encodeText(field, textCharset(field, codePage), value.toString(), n, out);
         return;
     case 'D': {
         QDate d = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
@@ -950,7 +952,9 @@ void TDbfFile::WriteField(char* record, int i, const QVariant& value) const {
 
 void TDbfFile::WriteText(char* record, int i, const QString& text) const {
     const TDbfField& f = m_fields.at(i);
-    encodeText(f, text, f.Length, m_codePage, record + f.Offset);
+    // The code page's character set was looked up when it was set: this runs for every field of
+    // every appended record.
+    encodeText(f, f.Charset ? f.Charset : m_pageCharset, text, f.Length, record + f.Offset);
 }
 
 void TDbfFile::WriteDigits(char* record, int i, const QString& text) const {
@@ -1074,7 +1078,7 @@ int TDbfFile::Open(const QString& givenPath, bool readOnly, bool exclusive, int 
     m_mapUnavailable = false;
     m_readOnly = readOnly;
     m_exclusive = exclusive;
-    m_codePage = codePage;
+    SetCodePage(codePage);
     SetCacheRecords(cacheRecords);
 
     auto fail = [this](int code) {
@@ -1376,13 +1380,14 @@ int TDbfFile::MapAppendWindow(std::int64_t offset, std::int64_t end) {
         if (!m_headerMap) return kNotMapped;
     }
     if (!m_reserved && !fileio::size(m_fd, m_recordsEnd)) return DS_CANNOT_READ_FILE;
-    // Windows grow from 64 KB to 4 MB: a single append reserves little, a long run of them
-    // maps seldom.
+    // Windows grow from 64 KB to 1 MB: a single append reserves little, a long run of them
+    // maps seldom, and what the last window reserves beyond the last record (written as zeros,
+    // then cut off again) stays small.
     const std::int64_t previous = m_window ? m_windowLength : 0;
     fileio::unmap(m_window, m_windowLength);
     m_window = nullptr;
     const std::int64_t start = offset / page * page;
-    const std::int64_t wanted = std::clamp<std::int64_t>(previous * 2, 64 * 1024, 4 * 1024 * 1024);
+    const std::int64_t wanted = std::clamp<std::int64_t>(previous * 2, 64 * 1024, 1024 * 1024);
     const std::int64_t length = std::max(wanted, (end - start + page - 1) / page * page);
     m_reserved = true;
     // Without room for the window (a nearly full disk, a size limit) the records are written one
@@ -1510,11 +1515,15 @@ int TDbfFile::Pack() {
     if (m_readOnly) return DS_TABLE_READ_ONLY;
     m_cacheCount = 0;
     DropReadMap(); // the file may be cut or replaced
-    // A chunk never needs more room than the table has records: a large BufferRecords must not
-    // ask for memory the table could never fill.
-    const size_t chunkRecords = std::max<size_t>(1, std::min<size_t>(size_t(m_cacheRecords), m_recordCount));
+    // The records are visited in chunks of BufferRecords (the progress seam counts them), but the
+    // live ones gather in blocks of a few hundred kilobytes, each written with one call, whatever
+    // BufferRecords is: the program's tables pack with 10. Neither ever needs more room than the
+    // table has records, so a large BufferRecords asks for no memory the table could never fill.
+    constexpr size_t kBlockBytes = 256 * 1024;
     const std::int64_t length = m_recordLength;
-    std::vector<char> chunk(chunkRecords * size_t(length));
+    const size_t chunkRecords = std::max<size_t>(1, std::min<size_t>(size_t(m_cacheRecords), m_recordCount));
+    const size_t blockRecords =
+        std::max<size_t>(1, std::min<size_t>(kBlockBytes / size_t(length), m_recordCount));
 
     // The records are read through a mapping of the file where one can be had: nothing copies
     // the deleted ones, and no call reads a chunk. Nobody else has the file, and Open left the
@@ -1527,6 +1536,7 @@ int TDbfFile::Pack() {
         source = nullptr;
     };
     auto unmapAtReturn = qScopeGuard(unmapSource);
+    std::vector<char> chunk(source ? 0 : chunkRecords * size_t(length));
     // Records n, n + 1, ... (at most want of them): where they are and how many whole ones.
     auto fetch = [&](std::uint32_t n, size_t want, const char*& records, std::uint32_t& whole) {
         if (source) {
@@ -1587,29 +1597,34 @@ int TDbfFile::Pack() {
     if (got < m_headerLength) return DS_CANNOT_READ_FILE;
     std::int64_t writePos = m_headerLength;
     std::uint32_t kept = 0;
+    std::vector<char> block(blockRecords * size_t(length));
+    size_t gathered = 0;
+    auto writeBlock = [&] {
+        const std::int64_t bytes = std::int64_t(gathered) * length;
+        if (int code = writeAllAt(packed, writePos, block.data(), bytes); code != DS_OK) return code;
+        writePos += bytes;
+        kept += std::uint32_t(gathered);
+        gathered = 0;
+        return int(DS_OK);
+    };
     for (std::uint32_t n = 1; n <= m_recordCount;) {
         const size_t want = std::min<size_t>(chunkRecords, m_recordCount - n + 1);
         const char* records = nullptr;
         std::uint32_t whole = 0;
         if (int code = fetch(n, want, records, whole); code != DS_OK) return code;
         if (whole == 0) break;
-        // The live records gather at the start of the chunk (moved within it when it was read).
-        size_t live = 0;
         for (std::uint32_t i = 0; i < whole; ++i) {
             const char* rec = records + size_t(i) * size_t(length);
             if (std::uint8_t(rec[0]) == kDeletedFlag) continue;
-            char* to = chunk.data() + live * size_t(length);
-            if (to != rec) std::memmove(to, rec, size_t(length));
-            ++live;
+            std::memcpy(block.data() + gathered * size_t(length), rec, size_t(length));
+            if (++gathered == blockRecords)
+                if (int code = writeBlock(); code != DS_OK) return code;
         }
-        if (int code = writeAllAt(packed, writePos, chunk.data(), std::int64_t(live) * length); code != DS_OK)
-            return code;
-        writePos += std::int64_t(live) * length;
-        kept += std::uint32_t(live);
         n += whole;
-        reportPackProgress(kept);
+        reportPackProgress(kept + gathered);
         if (whole < want) break;
     }
+    if (int code = writeBlock(); code != DS_OK) return code;
     Q_ASSERT(kept <= m_recordCount && writePos == m_headerLength + std::int64_t(kept) * length);
     // Windows cannot give a mapped file's name to another.
     unmapSource();

@@ -136,7 +136,10 @@ public:
     const QByteArray& Header() const { return m_header; }
 
     CP_TYPE CodePage() const { return m_codePage; }
-    void SetCodePage(CP_TYPE codePage) { m_codePage = codePage; }
+    void SetCodePage(CP_TYPE codePage) {
+        m_codePage = codePage;
+        m_pageCharset = codePageInfo(codePage).Charset;
+    }
     // The character set of the table's text instead of the code page's tables; nullptr goes
     // back to them.
     void SetCharset(std::shared_ptr<const TDbfCharset> charset);
@@ -176,8 +179,9 @@ public:
     // it into place, so that a process stopped at any moment leaves either the old table or the
     // packed one, each whole.
     [[nodiscard]] int Pack();
-    // Called while Pack writes the packed table: after each chunk with the number of records
-    // written so far, and with -1 just before the packed file takes the table's name. Only tests
+    // Called while Pack writes the packed table: after each chunk of BufferRecords records with the
+    // number of live records copied so far, and with -1 just before the packed file takes the
+    // table's name. Only tests
     // set it, to stop a packing process at a chosen point.
     static void (*PackProgress)(std::int64_t step);
 
@@ -249,6 +253,7 @@ private:
     std::uint32_t m_recordCount = 0;
     QList<TDbfField> m_fields;
     CP_TYPE m_codePage = ascii_ANSI;
+    const TDbfCharset* m_pageCharset = nullptr; // codePageInfo(m_codePage).Charset
     std::shared_ptr<const TDbfCharset> m_charset;
     std::unique_ptr<TDbfMemo> m_memo;
 

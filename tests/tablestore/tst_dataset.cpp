@@ -95,6 +95,7 @@ private slots:
     void postFailureKeepsState();
     void failedNewRecordLeavesBrowse();
     void settingFieldOutsideEditIsRefused();
+    void readOnlyTextFieldRefusesTextWhileInserting();
     void eofBof_data();
     void eofBof();
     void bookmarks();
@@ -201,6 +202,22 @@ void TestDataSet::settingFieldOutsideEditIsRefused() {
     }
     QCOMPARE(t.FieldByName(QStringLiteral("NAZEV"))->AsString(), QStringLiteral("r1"));
     QVERIFY(!t.Modified());
+}
+
+void TestDataSet::readOnlyTextFieldRefusesTextWhileInserting() {
+    TDsMemTable t;
+    t.SetFieldDefs(
+        {def(QStringLiteral("KOD"), ftString, 5, true), def(QStringLiteral("NAZEV"), ftString, 20)});
+    t.Open();
+    t.Append();
+    try {
+        t.FieldByName(QStringLiteral("KOD"))->SetAsString(QStringLiteral("x"));
+        QFAIL("text written into a read-only field");
+    } catch (const EDatabaseError& e) {
+        QCOMPARE(e.message(), QStringLiteral("Field 'KOD' cannot be modified"));
+    }
+    QVERIFY(!t.Modified());
+    QVERIFY(t.FieldByName(QStringLiteral("KOD"))->IsNull());
 }
 
 void TestDataSet::eofBof_data() {

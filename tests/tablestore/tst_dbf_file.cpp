@@ -786,6 +786,12 @@ private slots:
         QTest::newRow("all") << 3 << QList<int>{1, 2, 3} << 10;
         QTest::newRow("none") << 3 << QList<int>{} << 2;
         QTest::newRow("cache far larger than the table") << 6 << QList<int>{1, 4} << INT_MAX;
+        // The live records of 20,000 fill more than one of the blocks the packed file is written in.
+        QList<int> everyThird;
+        for (int i = 3; i <= 20000; i += 3)
+            everyThird << i;
+        QTest::newRow("every third of 20000, cache 10") << 20000 << everyThird << 10;
+        QTest::newRow("every third of 20000, cache 7000") << 20000 << everyThird << 7000;
     }
 
     void packKeepsLiveRecordsInOrder() {
@@ -801,8 +807,9 @@ private slots:
         QCOMPARE(f.Pack(), int(DS_OK));
         QByteArray b = dbftest::read(p);
         QList<int> kept;
+        const QSet<int> gone(deleted.begin(), deleted.end());
         for (int i = 1; i <= records; ++i)
-            if (!deleted.contains(i)) kept << i;
+            if (!gone.contains(i)) kept << i;
         QCOMPARE(dbftest::getU32(b, 4), std::uint32_t(kept.size()));
         QCOMPARE(b.size(), 97 + 32 * kept.size()); // no end-of-file marker after Pack
         for (int i = 0; i < kept.size(); ++i)
