@@ -221,7 +221,7 @@ void TestWholeRoad::initTestCase() {
     // across the internet. Wine's Schannel cannot check against a CA file (tst_server_tls names
     // the error): there the link is encrypted, its certificate unchecked.
     server << u"SSL=1"_s;
-    if (!kvor::testing::runningUnderWine())
+    if (!kvor::testing::runsUnderWine())
         server << u"SSLCA="_s + QStringLiteral(KVOR_ROAD_TLS_CA);
 #endif
     m_folder->writeIni(server);

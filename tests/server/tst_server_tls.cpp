@@ -87,7 +87,7 @@ void TstServerTls::linkAsConfigured() {
     const QString error = online ? QString() : connectionError(config);
     // Connector/C checks the server against the CA file with a chain engine whose exclusive root
     // store holds that CA alone, which Windows has offered since Windows 8 and Wine 8 refuses.
-    if (runningUnderWine() && error.contains(u"CertCreateCertificateChainEngine failed"_s))
+    if (runsUnderWine() && error.contains(u"CertCreateCertificateChainEngine failed"_s))
         QEXPECT_FAIL("", "Wine: CertCreateCertificateChainEngine refuses an exclusive root store", Abort);
     QVERIFY2(online, qPrintable(error));
     QCOMPARE(!serverSideCipher(link).isEmpty(), encrypted);
@@ -111,7 +111,7 @@ void TstServerTls::untrustedServerIsRefused() {
         QVERIFY2(message.startsWith(u"Zabezpečené spojení se serverem selhalo: "_s), qPrintable(message));
         // Under Wine every CA file is refused before the server's certificate is looked at (see
         // linkAsConfigured): there this refusal does not show that the foreign CA was the reason.
-        if (runningUnderWine() && message.contains(u"CertCreateCertificateChainEngine failed"_s))
+        if (runsUnderWine() && message.contains(u"CertCreateCertificateChainEngine failed"_s))
             QEXPECT_FAIL("", "Wine: refused by the chain engine, not for the foreign CA", Continue);
         QVERIFY2(!message.contains(u"CertCreateCertificateChainEngine"_s), qPrintable(message));
     }

@@ -6,6 +6,8 @@
 // also turns Windows paths among the arguments into Linux ones. Programs are named as on Linux
 // (a bare name is looked up on the build machine's PATH); a Windows program of the build (*.exe)
 // is started directly on either side.
+#include "support/Wine.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -17,7 +19,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLibrary>
 #include <QTcpSocket>
 #endif
 
@@ -31,16 +32,6 @@ inline QString buildMachinePath(const QString& path) {
     if (path.startsWith(u'/')) return QStringLiteral("Z:") + path;
 #endif
     return path;
-}
-
-// Whether this program runs under Wine rather than on Windows: for the few checks where Wine itself
-// behaves unlike Windows, each of which names the difference where it is made.
-inline bool runningUnderWine() {
-#ifdef Q_OS_WIN
-    return QLibrary::resolve(QStringLiteral("ntdll"), "wine_get_version") != nullptr;
-#else
-    return false;
-#endif
 }
 
 struct HostRun {

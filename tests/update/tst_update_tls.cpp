@@ -50,7 +50,7 @@ void TestUpdateTls::encryptedWhenOffered() {
     // (DecryptMessage gives no SEC_I_CONTEXT_EXPIRED, as Windows does), so libcurl takes the end of
     // the first download for a connection cut short. What was agreed is checked all the same.
     const bool cutUnderWine =
-        runningUnderWine() && passive && outcome == TUpdateCheck::kFailed &&
+        runsUnderWine() && passive && outcome == TUpdateCheck::kFailed &&
         check.LastError() == QStringLiteral("Failure when receiving data from the peer");
     if (cutUnderWine)
         QEXPECT_FAIL("passive", "Wine: Schannel does not report the server's close_notify", Continue);
