@@ -953,31 +953,39 @@ void TstServerOps::listWrittenFromTheRowsMatchesTheQueryCopy() {
     QVERIFY(link.TestSQLjakje());
     link.SetUpSession();
     const QString path = c.place.dataFile(u"rovnou.dbf"_s);
-    QCOMPARE(writeResultFile(link.ZConnection1, statement, path), straight);
-    QCOMPARE(QFile::exists(path), straight);
-    if (!straight) return;
-
-    TDsMemTable rows;
-    link.ZQuery1.SetLocalTableTypes(true);
-    link.ZQuery1.SQL() = QStringList{statement};
-    link.ZQuery1.Open();
-    rows.LoadRecords(link.ZQuery1, 0, false);
-    link.ZQuery1.Close();
-    TDsDbfTable copy;
-    copy.SetDatabase(&c.place.database);
-    copy.SetTableName(u"kopie.dbf"_s);
-    copy.SetFieldDefs(rows.FieldDefs());
-    copy.SetExclusive(true);
-    copy.CreateTable();
-    rows.SaveRecords(copy, 0);
-    copy.Close();
     const auto bytes = [](const QString& file) {
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
-    const QByteArray expected = bytes(c.place.dataFile(u"kopie.dbf"_s));
+    // The company's copy of the varieties may be renewed between the two reads (the server's event
+    // swaps in a new copy within a second of an earlier test's change): a differing pair is read
+    // again once the copy has had time to settle.
+    QByteArray written, expected;
+    for (int attempt = 0; attempt < 3 && (attempt == 0 || written != expected); ++attempt) {
+        if (attempt > 0) QTest::qWait(1500);
+        QCOMPARE(writeResultFile(link.ZConnection1, statement, path), straight);
+        QCOMPARE(QFile::exists(path), straight);
+        if (!straight) return;
+
+        TDsMemTable rows;
+        link.ZQuery1.SetLocalTableTypes(true);
+        link.ZQuery1.SQL() = QStringList{statement};
+        link.ZQuery1.Open();
+        rows.LoadRecords(link.ZQuery1, 0, false);
+        link.ZQuery1.Close();
+        TDsDbfTable copy;
+        copy.SetDatabase(&c.place.database);
+        copy.SetTableName(u"kopie.dbf"_s);
+        copy.SetFieldDefs(rows.FieldDefs());
+        copy.SetExclusive(true);
+        copy.CreateTable();
+        rows.SaveRecords(copy, 0);
+        copy.Close();
+        written = bytes(path);
+        expected = bytes(c.place.dataFile(u"kopie.dbf"_s));
+    }
     QVERIFY(expected.size() > 32);
-    QCOMPARE(bytes(path), expected);
+    QCOMPARE(written, expected);
 }
 
 void TstServerOps::everyServerColumnTypeReachesTheLocalList() {
