@@ -44,7 +44,7 @@ struct Tables {
     std::array<char16_t, 256> toUnicode{};
     std::array<char, 65536> fromUnicode{}; // 0: the code page cannot hold the character
 
-    Tables() {
+    constexpr Tables() {
         for (int b = 0; b < 0x80; ++b) {
             toUnicode[size_t(b)] = char16_t(b);
             fromUnicode[size_t(b)] = char(b);
@@ -57,9 +57,11 @@ struct Tables {
     }
 };
 
-const Tables& tables() {
-    static const Tables t;
-    return t;
+// Built by the compiler, so that a conversion needs no check whether the tables are ready.
+constexpr Tables kTables;
+
+constexpr const Tables& tables() {
+    return kTables;
 }
 
 } // namespace

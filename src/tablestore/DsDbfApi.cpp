@@ -370,11 +370,11 @@ const TDbfCharset* textCharset(const TDbfField& field, CP_TYPE codePage) {
 
 // Text of a C field or a memo: cut at the first NUL byte, trailing blanks removed (leading ones
 // stay).
-QString decodeText(const TDbfField& field, const char* p, qsizetype n, CP_TYPE codePage) {
+QString decodeText(const TDbfCharset* charset, const char* p, qsizetype n) {
     qsizetype len = 0;
     while (len < n && p[len] != '\0')
         ++len;
-    if (const TDbfCharset* charset = textCharset(field, codePage)) {
+    if (charset) {
         QString text = charset->decode(QByteArrayView(p, len));
         qsizetype end = text.size();
         while (end > 0 && text[end - 1] == u' ')
@@ -387,13 +387,25 @@ QString decodeText(const TDbfField& field, const char* p, qsizetype n, CP_TYPE c
     return cp1250::decode(QByteArrayView(p, len));
 }
 
-// The text of a C field: as decodeText, without a copy where the bytes are kept.
-QString decodeFieldText(const TDbfField& field, const char* p, int n, CP_TYPE codePage) {
-    if (textCharset(field, codePage)) return decodeText(field, p, n, codePage);
-    const void* nul = std::memchr(p, '\0', size_t(n));
-    int len = nul ? int(static_cast<const char*>(nul) - p) : n;
+int withoutTrailingBlanks(const char* p, int len) {
+    // A field is mostly padding, so the blanks are passed over eight at a time first.
+    constexpr std::uint64_t kEightBlanks = 0x2020202020202020u;
+    for (std::uint64_t word; len >= 8; len -= 8) {
+        std::memcpy(&word, p + len - 8, sizeof word);
+        if (word != kEightBlanks) break;
+    }
     while (len > 0 && p[len - 1] == ' ')
         --len;
+    return len;
+}
+
+// The text of a C field: as decodeText, without a copy where the bytes are kept. A NUL byte
+// cannot be a blank, so looking for it only before the trailing blanks finds the same one.
+QString decodeFieldText(const TDbfCharset* charset, const char* p, int n) {
+    if (charset) return decodeText(charset, p, n);
+    int len = withoutTrailingBlanks(p, n);
+    if (const void* nul = std::memchr(p, '\0', size_t(len)))
+        len = withoutTrailingBlanks(p, int(static_cast<const char*>(nul) - p));
     return cp1250::decode(QByteArrayView(p, len));
 }
 
@@ -580,7 +592,7 @@ QVariant TDbfMemo::Read(const TDbfField& field, const char* p, CP_TYPE codePage)
     if (block == 0) return QVariant();
     const QByteArray bytes = Block(block);
     if (field.Type != 'M') return bytes;
-    return decodeText(field, bytes.constData(), bytes.size(), codePage);
+    return decodeText(textCharset(field, codePage), bytes.constData(), bytes.size());
 }
 
 QVariant TDbfFile::decodeField(const TDbfField& field, const char* p, CP_TYPE codePage) {
@@ -588,7 +600,7 @@ QVariant TDbfFile::decodeField(const TDbfField& field, const char* p, CP_TYPE co
     if (allBytes(p, n, ' ')) return QVariant();
     switch (field.Type) {
     case 'C':
-        return decodeFieldText(field, p, n, codePage);
+        return decodeFieldText(textCharset(field, codePage), p, n);
     case 'D': {
         // Anything but eight digits of a real date reads as null rather than as some other day.
         if (n < 8) return QVariant();
@@ -942,7 +954,7 @@ QVariant TDbfFile::ReadField(const char* record, int i) const {
 
 QString TDbfFile::ReadText(const char* record, int i) const {
     const TDbfField& f = m_fields.at(i);
-    return decodeFieldText(f, record + f.Offset, f.Length, m_codePage);
+    return decodeFieldText(TextCharset(f), record + f.Offset, f.Length);
 }
 
 void TDbfFile::WriteField(char* record, int i, const QVariant& value) const {
@@ -954,7 +966,7 @@ void TDbfFile::WriteText(char* record, int i, const QString& text) const {
     const TDbfField& f = m_fields.at(i);
     // The code page's character set was looked up when it was set: this runs for every field of
     // every appended record.
-    encodeText(f, f.Charset ? f.Charset : m_pageCharset, text, f.Length, record + f.Offset);
+    encodeText(f, TextCharset(f), text, f.Length, record + f.Offset);
 }
 
 void TDbfFile::WriteDigits(char* record, int i, const QString& text) const {

@@ -237,6 +237,10 @@ private:
     // shows in it at once, as in a read. Made at the first fill, dropped before the file shrinks.
     const char* ReadMapped(std::uint32_t first, std::uint32_t count);
     void DropReadMap();
+    // The character set a C field's text is read and written in (nullptr: the code page's tables).
+    const TDbfCharset* TextCharset(const TDbfField& field) const {
+        return field.Charset ? field.Charset : m_pageCharset;
+    }
     std::int64_t RecordOffset(std::uint32_t n) const {
         return std::int64_t(m_headerLength) + std::int64_t(n - 1) * m_recordLength;
     }

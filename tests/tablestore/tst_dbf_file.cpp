@@ -441,6 +441,13 @@ private slots:
             << QByteArray("N40") << QByteArray("abc").rightJustified(40) << QVariant(0.0);
         QTest::newRow("C cut at zero byte")
             << QByteArray("C6") << QByteArray("ab\0cd ", 6) << QVariant(QStringLiteral("ab"));
+        QTest::newRow("C trailing blanks over several words")
+            << QByteArray("C21") << QByteArray("a b").leftJustified(21) << QVariant(QStringLiteral("a b"));
+        QTest::newRow("C leading blanks kept")
+            << QByteArray("C16") << QByteArray("  x").leftJustified(16) << QVariant(QStringLiteral("  x"));
+        QTest::newRow("C zero byte after blanks")
+            << QByteArray("C20") << QByteArray("ab  \0cd", 8).leftJustified(20)
+            << QVariant(QStringLiteral("ab"));
         QTest::newRow("C all zero bytes") << QByteArray("C3") << QByteArray(3, '\0') << QVariant(QString(""));
         QTest::newRow("I zero is null") << QByteArray("I4") << QByteArray(4, '\0') << QVariant();
         QTest::newRow("+ 7") << QByteArray("+4") << QByteArray("\x80\0\0\x07", 4) << QVariant(7);
