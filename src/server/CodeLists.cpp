@@ -80,8 +80,8 @@ void copyThroughQuery(TServerLink& link, const QString& query, const QString& pa
 // is written straight from the rows of the binary protocol; any other goes through the query with
 // local table types and a memory table, which give every column as a type the file can hold (see
 // TZQuery), so that no server column can make the rebuild fail.
-void rebuildList(TServerLink& link, const QString& dataFolder, const QString& query,
-                 const QString& fileName) {
+void rebuildList(TServerLink& link, const QString& dataFolder, const QString& query, const QString& fileName,
+                 const TRecordWritten& recordWritten = {}) {
     TZQuery& q = link.ZQuery1;
     q.Close();
     const QDir folder(dataFolder);
@@ -89,7 +89,8 @@ void rebuildList(TServerLink& link, const QString& dataFolder, const QString& qu
     const QString newPath = folder.filePath(base + QStringLiteral("_nove.dbf"));
     QFile::remove(newPath);
     try {
-        if (!writeResultFile(link.ZConnection1, query, newPath)) copyThroughQuery(link, query, newPath);
+        if (!writeResultFile(link.ZConnection1, query, newPath, recordWritten))
+            copyThroughQuery(link, query, newPath);
     } catch (...) {
         // The half-written file is of no use: the old list stays as it is.
         QFile::remove(newPath);
@@ -97,6 +98,49 @@ void rebuildList(TServerLink& link, const QString& dataFolder, const QString& qu
     }
     replaceFile(newPath, folder.filePath(base + QStringLiteral(".dbf")));
 }
+
+// Fills the variety table with the records of the new variety list as they are written, while the
+// server is still sending the rest, so that the list need not be read back from its file. The
+// table ends as loading the finished file leaves it (see loadVarieties): the file's fields, every
+// record, standing on the first. A list that did not come through (a failure, a list copied
+// through the query, no rows) is left to be loaded from its file.
+class TVarietyFill {
+public:
+    explicit TVarietyFill(TDsMemTable& varieties) : m_varieties(varieties) { m_varieties.DisableControls(); }
+    ~TVarietyFill() { m_varieties.EnableControls(); }
+    TVarietyFill(const TVarietyFill&) = delete;
+    TVarietyFill& operator=(const TVarietyFill&) = delete;
+
+    TRecordWritten Sink() {
+        return [this](const TDbfFile& file, const char* record) { Take(file, record); };
+    }
+    // Whether the table holds the whole list; called once the list's file is in place.
+    bool Finish() {
+        if (!m_varieties.Active()) return false;
+        m_varieties.First();
+        return true;
+    }
+
+private:
+    void Take(const TDbfFile& file, const char* record) {
+        if (!m_varieties.Active()) {
+            TFieldDefs defs;
+            for (const TFieldDef& def : TDsDbfTable::DefsFromFile(file))
+                if (TDsMemTable::IsStorableType(def.DataType)) defs << def;
+            m_varieties.SetFiltered(false);
+            m_varieties.SetFieldDefs(defs);
+            m_varieties.Open();
+        }
+        m_varieties.Append();
+        for (int i = 0; i < m_varieties.FieldCount(); ++i) {
+            TField* field = m_varieties.Fields(i);
+            field->SetValue(file.ReadField(record, field->Def().FieldNo - 1));
+        }
+        m_varieties.Post();
+    }
+
+    TDsMemTable& m_varieties;
+};
 
 bool loadVarieties(const QString& dataFolder, TDsMemTable& varieties) {
     varieties.Close();
@@ -150,6 +194,7 @@ TCodeListOutcome aDBF(TServerLink& link, const QString& dataFolder, TDsMemTable&
     varieties.Close();
 
     std::exception_ptr failure;
+    bool filled = false; // the variety table took the new list while it was written
     if (link.TestSQLjakje()) {
         out.Online = true;
         try {
@@ -159,7 +204,12 @@ TCodeListOutcome aDBF(TServerLink& link, const QString& dataFolder, TDsMemTable&
             if (!startupMode || serverTime != stored || !localListsReadable(dataFolder)) {
                 if (hooks.RebuildStarted) hooks.RebuildStarted();
                 FinishGuard finish{hooks};
-                rebuildList(link, dataFolder, sql::kVarietyQuery, QStringLiteral("cenik.dbf"));
+                {
+                    TVarietyFill fill(varieties);
+                    rebuildList(link, dataFolder, sql::kVarietyQuery, QStringLiteral("cenik.dbf"),
+                                fill.Sink());
+                    filled = fill.Finish();
+                }
                 rebuildList(link, dataFolder, sql::kAddressQuery, QStringLiteral("zadostad.dbf"));
                 link.ZQuery1.Close();
                 // Stored only now: a rebuild that did not finish is tried again at the next start.
@@ -174,7 +224,7 @@ TCodeListOutcome aDBF(TServerLink& link, const QString& dataFolder, TDsMemTable&
 
     // The editor always works from the local files, whatever happened above.
     try {
-        out.VarietiesLoaded = loadVarieties(dataFolder, varieties);
+        out.VarietiesLoaded = (filled && !failure) || loadVarieties(dataFolder, varieties);
     } catch (...) {
         if (!failure) throw;
     }

@@ -46,7 +46,8 @@ struct ResultFreer {
 
 } // namespace
 
-bool writeResultFile(TZConnection& connection, const QString& statement, const QString& path) {
+bool writeResultFile(TZConnection& connection, const QString& statement, const QString& path,
+                     const TRecordWritten& recordWritten) {
     connection.CheckConnected();
     std::unique_ptr<MYSQL_STMT, StatementCloser> stmt(mysql_stmt_init(connection.Handle()));
     if (!stmt) connection.RaiseLastError();
@@ -116,6 +117,7 @@ bool writeResultFile(TZConnection& connection, const QString& statement, const Q
         }
         std::uint32_t appended = 0;
         dsCheck(file.AppendRecord(record.data(), appended));
+        if (recordWritten) recordWritten(file, record.data());
     }
     dsCheck(file.EndBulk());
     file.Close();

@@ -9,14 +9,21 @@
 // its three numbers); a result with any other kind of column is left to that copy.
 #include <QString>
 
+#include <functional>
+
 namespace kvor {
 
+class TDbfFile;
 class TZConnection;
+
+// Told of every record as it is appended: the file being written and the record's bytes.
+using TRecordWritten = std::function<void(const TDbfFile& file, const char* record)>;
 
 // Runs statement as a prepared statement and writes its rows into a new table at path (replacing
 // a file of that name), its fields those of the result's columns in local table types. Returns
 // false, having written nothing, when a column is of a kind this copy does not take. Raises
 // ESqlError or EDatabaseError; a file already begun is left for the caller to remove.
-bool writeResultFile(TZConnection& connection, const QString& statement, const QString& path);
+bool writeResultFile(TZConnection& connection, const QString& statement, const QString& path,
+                     const TRecordWritten& recordWritten = {});
 
 } // namespace kvor

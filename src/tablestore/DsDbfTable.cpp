@@ -253,7 +253,7 @@ void TDsDbfTable::RaiseIfError(int code) const {
     if (code != DS_OK) throw EDatabaseError::fromResult(code);
 }
 
-TFieldDefs TDsDbfTable::DefsFromFile(const TDbfFile& file) const {
+TFieldDefs TDsDbfTable::DefsFromFile(const TDbfFile& file) {
     TFieldDefs defs;
     int number = 0;
     for (const TDbfField& f : file.Fields()) {

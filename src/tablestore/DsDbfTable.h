@@ -78,6 +78,8 @@ public:
     bool ShowDeleted() const { return m_showDeleted; }
     void SetShowDeleted(bool show);
     CP_TYPE CodePage() const { return m_codePage; }
+    // The field definitions a table opened on file has.
+    static TFieldDefs DefsFromFile(const TDbfFile& file);
     void SetCodePage(CP_TYPE codePage);
     // The character set of the table's text in place of the code page's tables (files of other
     // programs, see dbfCharsetOf); nullptr, the default, keeps them.
@@ -163,7 +165,6 @@ private:
     void Resync();
     bool Visible(const char* record) const;
     void CheckStructureProperties() const;
-    TFieldDefs DefsFromFile(const TDbfFile& file) const;
     void RaiseIfError(int code) const;
 
     TDsDatabase* m_database = nullptr;

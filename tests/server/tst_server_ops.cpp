@@ -156,6 +156,27 @@ struct CodeListPlace {
         t.Close();
         return out;
     }
+    // The variety table as the editor gets it, and as loading cenik.dbf into a memory table makes
+    // it: fields, then every record's values with their kinds, in order, and the current record.
+    static QStringList contents(TDataSet& t) {
+        QStringList out;
+        for (const TFieldDef& d : t.FieldDefs())
+            out << u"%1 %2 %3"_s.arg(d.Name).arg(int(d.DataType)).arg(d.Size);
+        out << u"at %1"_s.arg(t.RecNo());
+        for (t.First(); !t.Eof(); t.Next())
+            for (int i = 0; i < t.FieldCount(); ++i)
+                out << u"%1 %2"_s.arg(QString::fromLatin1(t.Fields(i)->Value().typeName()),
+                                      t.Fields(i)->Value().toString());
+        return out;
+    }
+    QStringList varietiesFromFile() {
+        TDsDbfTable list;
+        list.SetDatabase(&place.database);
+        list.SetTableName(u"cenik.dbf"_s);
+        TDsMemTable loaded;
+        loaded.LoadRecords(list, 0, false);
+        return contents(loaded);
+    }
     int records(const QString& file) {
         TDsDbfTable t;
         t.SetDatabase(&place.database);
@@ -811,6 +832,8 @@ void TstServerOps::firstStartRebuildsBothLists() {
     QCOMPARE(c.records(u"zadostad.dbf"_s), int(m_db->count(u"from zadostadre"_s)));
     QVERIFY(c.DsMemTable33.Active());
     QCOMPARE(c.DsMemTable33.RecordCount(), int(varieties));
+    // The table took the list while it was written: it must be what loading the file gives.
+    QCOMPARE(CodeListPlace::contents(c.DsMemTable33), c.varietiesFromFile());
     QVERIFY(!c.DbfAd.Active());
     // The stored change time is that of the company's copy, which the server keeps for it.
     const QDateTime server = TVendorDb(companyDbConfig(kListCompany))
