@@ -107,8 +107,10 @@ int main(int argc, char** argv) {
         const double reloadMs = t.nsecsElapsed() / 1e6;
 
         const double a = bench::median(rebuild), b = bench::median(fetch);
-        std::printf("variety list steps: statement into cenik.dbf %.1f ms, back into DsMemTable33 %.1f ms\n",
-                    writeMs, reloadMs);
+        std::printf(
+            "variety list steps: statement into cenik.dbf %.1f ms; reading it back into DsMemTable33, "
+            "which the rebuild spares by filling the table while the file is written, %.1f ms\n",
+            writeMs, reloadMs);
         std::printf("| case | ratio | medians of %d runs |\n", runs);
         std::printf("| code-list rebuild of %d varieties / the mariadb client fetching the same statement "
                     "| %.2fx | %.1f vs %.1f ms |\n",
