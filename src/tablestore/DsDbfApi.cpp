@@ -1219,6 +1219,10 @@ void TDbfFile::SetCacheRecords(int records) {
     m_cacheCount = 0;
 }
 
+// Blocks this large are read: one system call for a block is as good as a mapping, and the system's
+// copy of the file's pages is faster than copying them out of a mapping page by page.
+constexpr size_t kMappedFillBelow = 64 * 1024;
+
 int TDbfFile::Fetch(std::uint32_t n, bool forward, const char*& record) {
     if (!IsOpen()) return DS_INVALID_HANDLE;
     if (int code = EndBulk(); code != DS_OK) return code;
@@ -1237,7 +1241,7 @@ int TDbfFile::Fetch(std::uint32_t n, bool forward, const char*& record) {
     m_cacheCount = 0;
     std::int64_t got = 0;
     ++m_readCount;
-    if (const char* mapped = ReadMapped(first, count)) {
+    if (const char* mapped = bytes < kMappedFillBelow ? ReadMapped(first, count) : nullptr) {
         std::memcpy(m_cache.data(), mapped, bytes);
         got = std::int64_t(bytes);
     } else if (int code = ReadAt(RecordOffset(first), m_cache.data(), std::int64_t(bytes), got);

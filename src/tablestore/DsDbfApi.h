@@ -233,7 +233,7 @@ private:
     [[nodiscard]] int ReadAt(std::int64_t offset, char* data, std::int64_t size, std::int64_t& got) const;
     [[nodiscard]] int WriteAt(std::int64_t offset, const char* data, std::int64_t size) const;
     // The records as far as a read-only mapping of the file covers them (nullptr: read them).
-    // Cache fills copy from it instead of calling the system once a block; what others write
+    // Fills of small blocks copy from it instead of calling the system once a block; what others write
     // shows in it at once, as in a read. Made at the first fill, dropped before the file shrinks.
     const char* ReadMapped(std::uint32_t first, std::uint32_t count);
     void DropReadMap();

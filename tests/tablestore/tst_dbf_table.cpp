@@ -777,15 +777,20 @@ private slots:
     // exclusive opener that read its records may empty, pack and refill the table under them.
     void readsFollowTheFile_data() {
         QTest::addColumn<int>("buffer");
-        QTest::newRow("BufferRecords 1") << 1;
-        QTest::newRow("BufferRecords 10") << 10;
-        QTest::newRow("BufferRecords 1000") << 1000;
+        QTest::addColumn<int>("records");
+        QTest::newRow("BufferRecords 1") << 1 << 30;
+        QTest::newRow("BufferRecords 10") << 10 << 30;
+        QTest::newRow("BufferRecords 1000") << 1000 << 30;
+        // Blocks of 90 KB, which are read rather than copied out of a mapping.
+        QTest::newRow("BufferRecords 2000, large blocks") << 2000 << 3000;
     }
 
     void readsFollowTheFile() {
         QFETCH(int, buffer);
+        QFETCH(int, records);
+        const QString last = QStringLiteral("r%1").arg(records);
         QList<QList<QByteArray>> rows;
-        for (int i = 1; i <= 30; ++i)
+        for (int i = 1; i <= records; ++i)
             rows << QList<QByteArray>{"r" + QByteArray::number(i)};
         makeAddresses(QStringLiteral("follow.dbf"), rows);
         auto reader = table(QStringLiteral("follow.dbf"), QStringLiteral("Dbf1"));
@@ -794,12 +799,12 @@ private slots:
         reader->Open();
         auto writer = table(QStringLiteral("follow.dbf"), QStringLiteral("Dbf2"));
         writer->Open();
-        writer->SetRecNo(25);
+        writer->SetRecNo(records / 2 + 10);
         writer->Edit();
         writer->FieldByName(QStringLiteral("adresa"))->SetAsString(QStringLiteral("změněno"));
         writer->Post();
         reader->Refresh(); // drops the block the reader holds
-        reader->SetRecNo(25);
+        reader->SetRecNo(records / 2 + 10);
         QCOMPARE(reader->FieldByName(QStringLiteral("adresa"))->AsString(), QStringLiteral("změněno"));
         reader->Close();
         writer->Close();
@@ -809,13 +814,13 @@ private slots:
         own->SetBufferRecords(buffer);
         own->Open();
         own->Last();
-        QCOMPARE(own->FieldByName(QStringLiteral("adresa"))->AsString(), QStringLiteral("r30"));
+        QCOMPARE(own->FieldByName(QStringLiteral("adresa"))->AsString(), last);
         own->SetRecNo(3);
         own->Delete();
         own->Pack();
-        QCOMPARE(own->RecordCount(), 29);
+        QCOMPARE(own->RecordCount(), records - 1);
         own->Last();
-        QCOMPARE(own->FieldByName(QStringLiteral("adresa"))->AsString(), QStringLiteral("r30"));
+        QCOMPARE(own->FieldByName(QStringLiteral("adresa"))->AsString(), last);
         own->Zap();
         for (const char* name : {"nový 1", "nový 2"}) {
             own->Append();
