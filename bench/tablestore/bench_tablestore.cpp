@@ -4,7 +4,7 @@
 // on a table with deleted records). Every figure is the median of several runs, each side
 // measured in the same run; every side creates its file inside the timed part.
 //
-// kvor-bench-tablestore [records] [runs] [cases]   (default 1000000, 5 and every case; the other
+// kvor-bench-tablestore [records] [runs] [cases]   (default 1000000, 9 and every case; the other
 // sizes scale with records; cases is a comma-separated choice of scan, append, save, pack, and
 // scan10, scan1000, appendpost, appendbulk for one row of scan or append)
 // KVOR_BENCH_SIDE=kvor (or shapelib, raw) runs that side alone, for a profiler.
@@ -317,7 +317,9 @@ void printRows(const QList<Row>& rows, int runs) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int records = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 1000000;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    // Nine runs: on a shared machine a slow spell of a few seconds then moves one side's median
+    // less than with five.
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
     const QStringList cases = argc > 3 ? QString::fromLocal8Bit(argv[3]).split(u',', Qt::SkipEmptyParts)
                                        : QStringList{QStringLiteral("scan"), QStringLiteral("append"),
                                                      QStringLiteral("save"), QStringLiteral("pack")};
