@@ -124,11 +124,8 @@ public:
 private:
     void Take(const TDbfFile& file, const char* record) {
         if (!m_varieties.Active()) {
-            TFieldDefs defs;
-            for (const TFieldDef& def : TDsDbfTable::DefsFromFile(file))
-                if (TDsMemTable::IsStorableType(def.DataType)) defs << def;
             m_varieties.SetFiltered(false);
-            m_varieties.SetFieldDefs(defs);
+            m_varieties.CopyStructureFrom(TDsDbfTable::DefsFromFile(file));
             m_varieties.Open();
         }
         m_varieties.Append();

@@ -100,14 +100,22 @@ void TDsCustomMemTable::SetCapacity(int capacity) {
 // Structure and opening
 
 void TDsCustomMemTable::CopyStructureFrom(TDataSet* source) {
+    if (source) {
+        source->UpdateFieldDefs();
+        CopyStructureFrom(source->FieldDefs());
+        return;
+    }
     CheckInactive();
     DestroyFields();
-    if (!source) return;
-    source->UpdateFieldDefs();
-    TFieldDefs defs;
-    for (const TFieldDef& def : source->FieldDefs())
-        if (IsStorableType(def.DataType)) defs << def;
-    SetFieldDefs(defs);
+}
+
+void TDsCustomMemTable::CopyStructureFrom(const TFieldDefs& defs) {
+    CheckInactive();
+    DestroyFields();
+    TFieldDefs storable;
+    for (const TFieldDef& def : defs)
+        if (IsStorableType(def.DataType)) storable << def;
+    SetFieldDefs(storable);
     CreateFields();
 }
 

@@ -45,6 +45,8 @@ public:
     // Takes the field definitions of source (without the types that cannot be stored) and creates
     // the fields; the table must be closed. A null source only drops the fields.
     void CopyStructureFrom(TDataSet* source);
+    // The same from field definitions, such as those of a file being written.
+    void CopyStructureFrom(const TFieldDefs& defs);
     // Copies records of source into this table (all from the first when count <= 0, else count
     // from source's current record) and returns how many were copied. Unless keepStructure, the
     // table is emptied and takes source's structure first. A closed source is closed again after.
