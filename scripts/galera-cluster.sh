@@ -77,6 +77,15 @@ wait_for_size() {
     done
 }
 
+# Node N (2 or 3) joins the running cluster from an empty folder.
+join_node() {
+    local n=$1
+    rm -rf "$dir/node$n"
+    mkdir -p "$dir/node$n"
+    cp -r "$dir/node1/tls" "$dir/node$n/"
+    KVOR_VENDOR_SERVER_ARGS=$(node_args "$n") bash "$vendor" join "$dir/node$n" $((port + n - 1))
+}
+
 case "$cmd" in
 start)
     port=${3:-}
@@ -89,17 +98,12 @@ start)
     echo "$port $gport" >"$ports_file"
     KVOR_VENDOR_SERVER_ARGS=$(node_args 1 bootstrap) bash "$vendor" start "$dir/node1" "$port"
     # The joiners take everything from node 1 (a full state transfer copies its whole data folder),
-    # both at once: Galera lets the second wait for a donor on its own.
-    pids=()
+    # one after the other, so that node 1 donates to one at a time. A joiner whose transfer fails
+    # aborts ("SST request callback failed", as when another program holds its transfer port for a
+    # moment): it is tried once more a little later from an empty folder, and the first failure's
+    # log lines stay in the output.
     for n in 2 3; do
-        rm -rf "$dir/node$n"
-        mkdir -p "$dir/node$n"
-        cp -r "$dir/node1/tls" "$dir/node$n/"
-        KVOR_VENDOR_SERVER_ARGS=$(node_args $n) bash "$vendor" join "$dir/node$n" $((port + n - 1)) &
-        pids+=($!)
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" || die "a node did not join"
+        join_node "$n" || { sleep 3 && join_node "$n"; } || die "node $n did not join"
     done
     wait_for_size 1 3
     echo "galera-cluster: three nodes on 127.0.0.1:$port-$((port + 2))"

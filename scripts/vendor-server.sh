@@ -110,6 +110,16 @@ port_busy() {
     (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
 }
 
+# What a failed start left in the error log: its errors and the state transfer's own lines (which
+# say why a joiner gave up, long before the log's last lines), then the last lines.
+show_errors() {
+    local log=$1/error.log
+    [ -f "$log" ] || return 0
+    grep -E '\[ERROR\]|WSREP_SST' "$log" | tail -n 20 >&2 || true
+    echo "--- the last lines of $log:" >&2
+    tail -n 15 "$log" >&2
+}
+
 # Starts mariadbd on the data in DIR and waits until it answers.
 launch() {
     local dir=$1 port=$2 tls=$1/tls waited=0
@@ -131,10 +141,16 @@ launch() {
         --ssl-ca="$tls/ca.pem" --ssl-cert="$tls/server-cert.pem" --ssl-key="$tls/server-key.pem" \
         --max-connections="$max_connections" --max-allowed-packet=64M --event-scheduler=ON \
         ${KVOR_VENDOR_SERVER_ARGS:-} </dev/null >/dev/null 2>&1 &
+    local server=$!
 
     until client "$dir" -e "select 1" >/dev/null 2>&1; do
+        if ! alive "$server"; then
+            show_errors "$dir"
+            stop_server "$dir" || true
+            die "the server in $dir ended while starting"
+        fi
         if [ "$waited" -ge $((start_timeout * 10)) ]; then
-            [ -f "$dir/error.log" ] && tail -n 30 "$dir/error.log" >&2
+            show_errors "$dir"
             stop_server "$dir" || true
             die "the server in $dir did not answer within ${start_timeout}s"
         fi
