@@ -130,8 +130,9 @@ launch() {
     # Transactions read committed rows only: under the default (repeatable read) the scripts' DELETE
     # of a request's earlier row locks the gap of index values around it, and two workstations whose
     # requests share a gap deadlock at their INSERTs (docs/scaling.md).
-    # Its startup is detached from this script so that the fixture process can end.
-    setsid "$MARIADBD" --no-defaults --datadir="$dir/data" "${user_args[@]}" \
+    # Its startup is detached from this script so that the fixture process can end. setsid waits
+    # for the server where it has to fork, so that what it leaves in $! lives as long as the server.
+    setsid --wait "$MARIADBD" --no-defaults --datadir="$dir/data" "${user_args[@]}" \
         --bind-address=127.0.0.1 --port="$port" --socket="$(socket_of "$dir")" \
         --pid-file="$dir/mariadbd.pid" --log-error="$dir/error.log" --tmpdir="$dir/tmp" \
         --skip-name-resolve --skip-log-bin --performance-schema=OFF \
