@@ -7,7 +7,8 @@
 // number of requests asked for, then times opening the window until its grid has been painted, and
 // the mariadb client fetching the window's statement, and prints the medians, the memory each took
 // and the ratios. The memory of each leaves out its own start: the client's run of "select 1", and a
-// first window on a company without requests.
+// first window on a company without requests. The surface a window is painted on is freed with that
+// first window, so the measured window's own is counted.
 #include "../BenchReport.h"
 #include "../BenchServer.h"
 #include "history/HistoryGrid.h"
@@ -131,9 +132,9 @@ int main(int argc, char** argv) {
             w->Grid->viewport()->removeEventFilter(&watch);
             return w;
         };
-        // The first window of the process also loads what every window shares (fonts, style, the
-        // painted surface): a window on a company without requests takes that, so that the listing
-        // is measured alone, as the client's own memory without a result is not part of its fetch.
+        // The first window of the process also loads what every window shares (fonts, style): a
+        // window on a company without requests takes that, so that the listing is measured without
+        // it, as the client's own memory without a result is not part of its fetch.
         long emptyWindowKb = 0;
         {
             const long before = residentKb();
